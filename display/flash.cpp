@@ -1,0 +1,3 @@
+#include "display/flash.h"
+
+void Flash() {}

@@ -1,0 +1,4 @@
+// The black and white strobe of the palette.
+#pragma once
+
+void Flash();

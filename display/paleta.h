@@ -1,0 +1,10 @@
+// The working palette, the colour ring and the DAC block write.
+#pragma once
+
+#include "viewer/estado.h"
+
+void setvgapalette(colortype* buffer, int first, int length);
+void Primera_Paleta();
+void Iniciar_Paleta();
+void Paleta16();
+void rotatepalette(colortype* pal);

@@ -1,0 +1,40 @@
+// The sound hardware behind interrupt 66h: the digital-audio driver, the XMI
+// music driver and the one mixer that sums them, 44,100 Hz stereo.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace audio {
+
+constexpr int kSampleRate = 44100;
+
+struct Options {
+  std::string soundfont;  // empty: look in the system's usual places
+  std::string wav_out;    // headless: write the mix here (16-bit stereo PCM)
+};
+
+// Window backend: one SDL audio device, pulled by its own thread; no device
+// means the same work runs unheard, with one warning.
+void start_device(const Options& options);
+// Headless backend: audio is rendered in virtual time by advance_to().
+void start_virtual(const Options& options);
+// Headless: render the mix up to this frame count since start (main thread).
+void advance_to(std::uint64_t frame);
+// Closes the device, finishes the WAV file. Safe to call twice.
+void shutdown();
+
+// The drivers' functions, called from the main thread by interrupt 66h.
+void digi_play(const std::uint8_t* samples, std::uint16_t count, int frequency);
+void digi_stop();
+std::uint16_t music_register(const std::uint8_t* image, std::uint32_t length);
+void music_start(std::uint16_t sequence);
+void music_stop();
+void music_tick();
+std::uint16_t music_status();
+
+// The mix itself: interleaved stereo floats in -1..1.
+void render(float* out, std::size_t frames);
+
+}  // namespace audio

@@ -1,0 +1,44 @@
+// What the machine asks of whatever runs it: a window on the desktop, or the
+// headless runner with its virtual clock. The machine never knows which.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/machine.h"
+
+namespace pc {
+
+// The timer's input clock: a tick every 65,536 of these.
+constexpr std::uint64_t kPitHz = 1193182;
+constexpr std::uint64_t kCyclesPerTick = 65536;
+
+enum class WaitReason {
+  key,        // getch on an empty buffer, or an idle pass that found nothing to do
+  interrupt,  // wait_for_interrupt: a flag that only a tick sets
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  virtual bool open_display(DisplayMode mode) = 0;
+  virtual void close_display() = 0;
+  // Shows the visual page through the DAC when either changed since the last
+  // present; at most once per display refresh unless forced.
+  virtual void present(bool force) = 0;
+
+  // Timer input cycles since the process started.
+  virtual std::uint64_t now() = 0;
+  // Blocks until the clock reaches `deadline` or input arrives (window), or
+  // runs the script to its next event (headless).
+  virtual void wait(WaitReason reason, std::uint64_t deadline) = 0;
+  // Moves waiting input events into the keyboard buffer.
+  virtual void poll_input() = 0;
+  // A busy delay: the wall clock in a window, the virtual clock headless.
+  virtual void delay_ms(unsigned milliseconds) = 0;
+};
+
+Backend& backend();
+void set_backend(Backend* backend);
+
+}  // namespace pc

@@ -1,0 +1,36 @@
+// The machine under the graphics library and the backends: video memory, the
+// DAC and the display. The system itself never includes this header.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace pc {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr int kPageBytes = kScreenWidth * kScreenHeight;
+
+// Two pages of 640 x 480 bytes; drawing goes to page 0, the visual page is shown.
+struct VideoMemory {
+  std::array<std::array<std::uint8_t, kPageBytes>, 2> pages{};
+  int visual_page = 0;
+  std::uint64_t generation = 0;  // bumped whenever something that may show changed
+
+  std::uint8_t* draw_page() { return pages[0].data(); }
+  void touch() { ++generation; }
+};
+VideoMemory& video();
+
+enum class DisplayMode { text, vga256, vga16 };
+
+// Opens the graphics display in a mode: false when none can be had (no
+// display, or --fail-graphics says so). Reopening in another mode switches.
+bool open_display(DisplayMode mode);
+void close_display();
+DisplayMode display_mode();
+
+// A point where a pending tick may be delivered (every platform call is one).
+void interrupt_point();
+
+}  // namespace pc

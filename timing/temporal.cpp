@@ -1,0 +1,3 @@
+#include "timing/temporal.h"
+
+void Temporal() {}

@@ -1,0 +1,4 @@
+// The timer tick handler, on interrupt 1Ch.
+#pragma once
+
+void Temporal();

@@ -1,0 +1,4 @@
+#include "viewer/frases.h"
+
+void PasoFrase() {}
+void CargaSiguienteFrase() {}
