@@ -17,11 +17,11 @@ constexpr int kTitleHeight = 480;
 constexpr std::size_t kIndexBytes = 1152;
 constexpr std::size_t kSectionBytes = 80;
 constexpr std::size_t kMaxArticleBytes = 65532;  // so that length + 4 fits in 64 KiB
-constexpr std::size_t kMaxPhraseBytes = 200;      // line end included
+constexpr std::size_t kMaxPhraseBytes = 200;     // line end included
 
 struct Section {
-  std::string caption;  // code page 437 bytes, at most 69 (the 70th is its 0)
-  std::string article;  // decoded text in code page 437, without its 0 byte
+  std::string caption;         // code page 437 bytes, at most 69 (the 70th is its 0)
+  std::string article;         // decoded text in code page 437, without its 0 byte
   std::int8_t music_file = 0;  // 0 to 9
   std::int8_t sequence = 0;    // 9 = no music
 };
@@ -34,18 +34,18 @@ struct Sounds {
 struct Issue {
   Sounds sounds;
   std::array<Bytes, 10> music;       // XMI images; empty = absent (position and length 0)
-  Bytes title;                        // 640 x 480 palette indices, top row first
-  std::vector<std::string> phrases;   // code page 437, without their CR LF
-  std::vector<Section> sections;      // in menu order
+  Bytes title;                       // 640 x 480 palette indices, top row first
+  std::vector<std::string> phrases;  // code page 437, without their CR LF
+  std::vector<Section> sections;     // in menu order
 };
 
 // Where the writer put each resource, for tests that plant faults.
 struct Layout {
-  std::uint32_t index = 0;                  // position of the index
-  std::uint32_t sections = 0;               // position of the section table
-  std::vector<std::uint32_t> articles;      // position of each article
-  std::vector<std::uint32_t> phrases;       // position of each phrase
-  std::uint32_t title = 0;                  // position of the BMP file
+  std::uint32_t index = 0;              // position of the index
+  std::uint32_t sections = 0;           // position of the section table
+  std::vector<std::uint32_t> articles;  // position of each article
+  std::vector<std::uint32_t> phrases;   // position of each phrase
+  std::uint32_t title = 0;              // position of the BMP file
 };
 
 // Writes an issue file. The writer encodes and places everything; it does not

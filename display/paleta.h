@@ -3,6 +3,8 @@
 
 #include "viewer/estado.h"
 
+// Waits for the start of a vertical retrace (interrupts as the caller left them).
+void EsperaRetrazo();
 void setvgapalette(colortype* buffer, int first, int length);
 void Primera_Paleta();
 void Iniciar_Paleta();

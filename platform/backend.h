@@ -40,5 +40,6 @@ class Backend {
 
 Backend& backend();
 void set_backend(Backend* backend);
+bool have_backend();
 
 }  // namespace pc

@@ -20,9 +20,9 @@ enum { DETECT = 0 };
 enum { DEFAULT_FONT = 0, COMPLEX_FONT = 8 };
 enum { HORIZ_DIR = 0 };
 enum { LEFT_TEXT = 0, CENTER_TEXT = 1, RIGHT_TEXT = 2 };
-enum { BOTTOM_TEXT = 0, TOP_TEXT = 2 };
+enum { BOTTOM_TEXT = 0, VCENTER_TEXT = 1, TOP_TEXT = 2 };
 enum { SOLID_FILL = 1 };
-enum { COPY_PUT = 0 };
+enum { COPY_PUT = 0, XOR_PUT = 1, OR_PUT = 2, AND_PUT = 3, NOT_PUT = 4 };
 
 int installuserdriver(const char* name, int (*detect)());
 int registerfarbgidriver(void* driver);

@@ -1,6 +1,57 @@
 #include "sound/musica.h"
 
-void CargaMIDI(signed char) {}
-short PlayMIDI(short) { return 0; }
-void StopMIDI() {}
-short RegistrarXMI(char*, std::uint32_t) { return 0; }
+#include <cstdio>
+
+#include "platform/dos.h"
+#include "platform/int66.h"
+#include "viewer/estado.h"
+
+namespace {
+
+constexpr signed char kArchivosMIDI = 10;
+constexpr short kSecuenciaSilencio = 9;
+constexpr int kSinMemoria = 3;
+
+}  // namespace
+
+void CargaMIDI(signed char N_Midi) {
+  if (!BMidi) return;
+  // The index holds ten music files; any other number leaves the music as it is.
+  if (N_Midi < 0 || N_Midi >= kArchivosMIDI) return;
+  if (A_MIDI == N_Midi) return;
+
+  StopMIDI();
+  const std::uint32_t largo = indice.LA_MIDI[N_Midi];
+  std::fseek(Datos, static_cast<long>(indice.OF_MIDI[N_Midi]), SEEK_SET);
+  if (largo == 0) dos_exit(kSinMemoria);
+  char* imagen = static_cast<char*>(farrealloc(Midi, largo));
+  if (imagen == nullptr) dos_exit(kSinMemoria);
+  Midi = imagen;
+  // Past the end of the file the low byte of EOF, FFh, goes in.
+  for (std::uint32_t l = 0; l < largo; ++l) Midi[l] = static_cast<char>(std::fgetc(Datos));
+
+  RegistrarXMI(Midi, largo);
+  A_MIDI = N_Midi;
+  S_MIDI = -1;
+}
+
+short PlayMIDI(short Secuencia) {
+  if (static_cast<short>(S_MIDI) == Secuencia) return 0;
+  if (!BMidi) return 0;
+  if (Secuencia == kSecuenciaSilencio) {
+    StopMIDI();
+    return 0;
+  }
+  int66_0702(static_cast<std::uint16_t>(Secuencia));
+  S_MIDI = static_cast<signed char>(Secuencia & 0xFF);
+  return 1;
+}
+
+void StopMIDI() {
+  if (BMidi) int66_0705();
+}
+
+short RegistrarXMI(char* XMI, std::uint32_t Largo) {
+  if (!BMidi) return 0;
+  return static_cast<short>(int66_0704(XMI, Largo));
+}

@@ -1,4 +1,81 @@
 #include "viewer/frases.h"
 
-void PasoFrase() {}
-void CargaSiguienteFrase() {}
+#include <cstdio>
+
+#include "display/paleta.h"
+#include "platform/dos.h"
+#include "platform/graphics.h"
+#include "viewer/estado.h"
+
+namespace {
+
+constexpr short kPaso = 3;
+constexpr short kBordeIzquierdo = 6;  // after a character leaves: 6, 3, 0
+constexpr short kInicioX = 639;
+constexpr short kArriba = 4;
+constexpr short kAbajo = 467;
+constexpr int kFinFrase = sizeof FraseArray - 1;
+
+}  // namespace
+
+void CargaSiguienteFrase() {
+  // An issue without phrases keeps the ticker idle.
+  if (indice.NumFrases == 0) {
+    CargaFrase = 0;
+    return;
+  }
+  if (FraseActual == indice.NumFrases) FraseActual = 0;
+  const unsigned char n = ListaFrases[FraseActual];
+  std::fseek(Datos, static_cast<long>(indice.FOffsets[n]), SEEK_SET);
+  ++FraseActual;
+
+  // The 0 goes where the carriage return was. A phrase that breaks the format
+  // is cut so that nothing lands outside FraseArray: at the end of the file,
+  // at a leading line feed, or at the buffer's last byte.
+  Frase = FraseArray;
+  for (int i = 0;; ++i) {
+    const int leido = std::fgetc(Datos);
+    if (leido == EOF) {
+      FraseArray[i] = 0;
+      break;
+    }
+    FraseArray[i] = static_cast<char>(~leido);
+    if (FraseArray[i] == '\n') {
+      FraseArray[i > 0 ? i - 1 : 0] = 0;
+      break;
+    }
+    if (i == kFinFrase) {
+      FraseArray[i] = 0;
+      break;
+    }
+  }
+
+  FrasePos = kInicioX;
+  const long k = (static_cast<long>(dos_rand()) * 2) / 32768;
+  FraseY = k == 0 ? kArriba : kAbajo;
+  getimage(0, FraseY - 1, 639, FraseY + 10, FondoFrase);
+  CargaFrase = 0;
+  BFrase = 1;
+}
+
+void PasoFrase() {
+  FrasePos = static_cast<short>(FrasePos - kPaso);
+  if (FrasePos < 0) {
+    ++Frase;
+    FrasePos = kBordeIzquierdo;
+  }
+  setcolor(FraseColor);
+
+  // Strip and text go out together at the start of a retrace, with no tick between.
+  disable();
+  EsperaRetrazo();
+  putimage(0, FraseY - 1, FondoFrase, COPY_PUT);
+  outtextxy(FrasePos, FraseY, Frase);
+  enable();
+
+  if (*Frase == 0) {
+    BFrase = 0;
+    Frase = FraseArray;
+  }
+  PoneFrase = 0;
+}

@@ -1,0 +1,107 @@
+// The real main: takes the platform options out of the command line, sets up
+// the machine on one backend, then runs the system's main.
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio.h"
+#include "platform/backend.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/entry.h"
+#include "platform/files.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/headless/script.h"
+#include "platform/heap.h"
+#include "platform/options.h"
+#include "platform/pic.h"
+#include "platform/process.h"
+#include "platform/state.h"
+#include "platform/trace_file.h"
+#include "platform/window/window_backend.h"
+
+#undef main
+
+// The system's variables for the state dump.
+nlohmann::json system_state();
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+
+[[noreturn]] void usage_error(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::exit(kUsageStatus);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const pc::ParsedOptions parsed = pc::parse_options(argc, argv);
+  if (!parsed.error.empty()) usage_error(parsed.error);
+  const pc::Options& options = parsed.options;
+  if (options.help) {
+    std::fputs(pc::usage_text().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("quirvan %s\n", QUIRVAN_VERSION);
+    return 0;
+  }
+  if (!options.headless) {
+    if (!options.script.empty()) usage_error("quirvan: --script needs --headless (see --help)");
+    if (options.fail_graphics != pc::FailGraphics::none)
+      usage_error("quirvan: --fail-graphics needs --headless (see --help)");
+    if (!options.audio_out.empty())
+      usage_error("quirvan: --audio-out needs --headless (see --help)");
+  }
+
+  // Everything that can be wrong on the command line is found before the system starts.
+  pc::headless::Script script;
+  if (options.headless && !options.script.empty()) {
+    pc::headless::ParsedScript loaded = pc::headless::load_script(options.script);
+    if (!loaded.error.empty()) usage_error("quirvan: " + loaded.error);
+    script = std::move(loaded.script);
+  }
+  std::string error;
+  if (!options.trace.empty() && !pc::open_trace(options.trace, error))
+    usage_error("quirvan: " + error);
+
+  std::unique_ptr<pc::Backend> backend;
+  audio::Options audio_options;
+  audio_options.soundfont = options.soundfont;
+  audio_options.wav_out = options.audio_out;
+  if (options.headless) {
+    backend =
+        std::make_unique<pc::headless::HeadlessBackend>(std::move(script), options.fail_graphics);
+  } else {
+    pc::WindowOptions window;
+    window.scale = options.scale;
+    window.fullscreen = options.fullscreen;
+    backend = pc::make_window_backend(window);
+    pc::set_console_keyboard(true);
+  }
+  pc::set_backend(backend.get());
+  pc::install_signal_handlers();
+  pc::reset_interrupts();
+  pc::set_bios_tick_count(options.bios_ticks ? *options.bios_ticks
+                          : options.headless ? 0
+                                             : pc::bios_ticks_from_time_of_day());
+  pc::set_heap_limit(options.heap);
+  if (!options.file.empty()) pc::set_issue_path(options.file);
+  pc::set_state_provider(system_state);
+  if (options.headless) {
+    audio::start_virtual(audio_options);
+  } else {
+    audio::start_device(audio_options);
+  }
+
+  std::vector<char*> args = options.rest;
+  const int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  const int status = QUIRVAN_main(count, args.data());
+  dos_exit(status);
+}

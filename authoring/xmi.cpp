@@ -1,0 +1,200 @@
+#include "authoring/xmi.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace authoring {
+namespace {
+
+using Span = std::span<const std::uint8_t>;
+
+struct Chunk {
+  char id[5] = {};
+  Span data;             // clipped to the parent
+  std::size_t next = 0;  // where the next sibling starts
+  bool clipped = false;
+};
+
+bool plausible_id(Span in, std::size_t at) {
+  if (at + 4 > in.size()) return false;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (in[at + i] < 0x20 || in[at + i] > 0x7E) return false;
+  }
+  return true;
+}
+
+// Reads the chunk at `at`; false when not even its header fits.
+bool read_chunk(Span in, std::size_t at, Chunk& c) {
+  if (at + 8 > in.size()) return false;
+  std::memcpy(c.id, &in[at], 4);
+  const std::uint32_t length = std::uint32_t{in[at + 4]} << 24 | std::uint32_t{in[at + 5]} << 16 |
+                               std::uint32_t{in[at + 6]} << 8 | in[at + 7];
+  const std::size_t start = at + 8;
+  const std::size_t available = in.size() - start;
+  c.clipped = length > available;
+  c.data = in.subspan(start, std::min<std::size_t>(length, available));
+  c.next = start + c.data.size();
+  // Odd chunks carry a pad byte, unless a writer left it out.
+  if (length % 2 != 0 && !c.clipped && !plausible_id(in, c.next)) ++c.next;
+  return true;
+}
+
+bool is(const Chunk& c, const char* id) {
+  return std::memcmp(c.id, id, 4) == 0;
+}
+bool has_type(const Chunk& c, const char* type) {
+  return c.data.size() >= 4 && std::memcmp(c.data.data(), type, 4) == 0;
+}
+
+// The first fault is the one worth reading; later ones often follow from it.
+void report(XmiImage& image, const std::string& what) {
+  if (image.error.empty()) image.error = what;
+}
+
+std::string name(const Chunk& c) {
+  return std::string("'") + c.id + "'";
+}
+
+bool read_sequence(const Chunk& form, XmiImage& image) {
+  XmiSequence seq;
+  bool have_events = false;
+  const Span body = form.data.subspan(4);
+  Chunk c;
+  for (std::size_t at = 0; read_chunk(body, at, c); at = c.next) {
+    if (c.clipped) report(image, name(c) + " chunk runs past its FORM XMID");
+    if (is(c, "TIMB")) seq.timb.assign(c.data.begin(), c.data.end());
+    if (is(c, "EVNT")) {
+      seq.events.assign(c.data.begin(), c.data.end());
+      have_events = true;
+    }
+  }
+  if (!have_events) {
+    report(image, "sequence " + std::to_string(image.sequences.size()) + " has no EVNT chunk");
+    return false;
+  }
+  const XmiEvents decoded = decode_xmi_events(seq.events);
+  if (!decoded.error.empty()) {
+    report(image, "sequence " + std::to_string(image.sequences.size()) + ": " + decoded.error);
+  }
+  image.sequences.push_back(std::move(seq));
+  return true;
+}
+
+}  // namespace
+
+XmiImage parse_xmi(Span in) {
+  XmiImage image;
+  Chunk c;
+  if (!read_chunk(in, 0, c)) {
+    report(image, "too short for an XMI image (" + std::to_string(in.size()) + " bytes)");
+    return image;
+  }
+  if (is(c, "FORM") && has_type(c, "XDIR")) {
+    Chunk info;
+    if (read_chunk(c.data.subspan(4), 0, info) && is(info, "INFO") && info.data.size() >= 2) {
+      image.info_count = info.data[0] | info.data[1] << 8;
+    }
+    if (!read_chunk(in, c.next, c)) {
+      report(image, "FORM XDIR is not followed by a CAT chunk");
+      return image;
+    }
+  }
+  const bool form = is(c, "FORM") && has_type(c, "XMID");
+  const bool list = is(c, "CAT ") && has_type(c, "XMID");
+  if ((form || list) && c.clipped) report(image, name(c) + " chunk runs past the end of the image");
+  if (form) {
+    read_sequence(c, image);
+  } else if (list) {
+    const Span body = c.data.subspan(4);
+    Chunk child;
+    for (std::size_t at = 0; read_chunk(body, at, child); at = child.next) {
+      if (is(child, "FORM") && has_type(child, "XMID")) read_sequence(child, image);
+    }
+  } else {
+    report(image, "no CAT XMID or FORM XMID chunk (found " + name(c) + ")");
+    return image;
+  }
+  if (image.sequences.empty() && image.error.empty()) report(image, "no sequences");
+  return image;
+}
+
+XmiEvents decode_xmi_events(Span in) {
+  XmiEvents out;
+  std::uint32_t now = 0;
+  std::size_t at = 0;
+  auto quantity = [&](std::uint32_t& v) {
+    v = 0;
+    for (int n = 0; n < 4; ++n) {
+      if (at >= in.size()) return false;
+      const std::uint8_t b = in[at++];
+      v = v << 7 | (b & 0x7F);
+      if ((b & 0x80) == 0) return true;
+    }
+    return false;
+  };
+  auto take = [&](std::size_t n, std::vector<std::uint8_t>& data) {
+    if (at + n > in.size()) return false;
+    data.insert(data.end(), in.begin() + static_cast<std::ptrdiff_t>(at),
+                in.begin() + static_cast<std::ptrdiff_t>(at + n));
+    at += n;
+    return true;
+  };
+  while (at < in.size() && !out.ended) {
+    const std::uint8_t b = in[at];
+    if (b < 0x80) {
+      now += b;
+      ++at;
+      continue;
+    }
+    const std::size_t start = at++;
+    XmiEvent e;
+    e.time = now;
+    e.status = b;
+    bool ok = true;
+    switch (b & 0xF0) {
+      case 0x80:
+      case 0x90:
+        ok = take(2, e.data) && quantity(e.duration);
+        break;
+      case 0xA0:
+      case 0xB0:
+      case 0xE0:
+        ok = take(2, e.data);
+        break;
+      case 0xC0:
+      case 0xD0:
+        ok = take(1, e.data);
+        break;
+      default:
+        if (b == 0xF0 || b == 0xF7) {
+          std::uint32_t n = 0;
+          ok = quantity(n) && take(n, e.data);
+        } else if (b == 0xFF) {
+          std::uint32_t n = 0;
+          ok = take(1, e.data) && quantity(n) && take(n, e.data);
+          if (ok && e.data[0] == 0x2F) out.ended = true;
+        } else {
+          out.error =
+              "unknown status byte " + std::to_string(b) + " at offset " + std::to_string(start);
+          return out;
+        }
+    }
+    if (!ok) {
+      out.error = "event at offset " + std::to_string(start) + " is cut short";
+      return out;
+    }
+    if (e.status < 0xF0) {
+      for (std::uint8_t d : e.data) {
+        if (d >= 0x80) {
+          out.error = "data byte above 7Fh in the event at offset " + std::to_string(start);
+          return out;
+        }
+      }
+    }
+    out.events.push_back(std::move(e));
+  }
+  if (!out.ended) out.error = "no end-of-track event";
+  return out;
+}
+
+}  // namespace authoring

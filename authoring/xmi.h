@@ -1,0 +1,42 @@
+// A small XMI reader: the container's sequences and the events of each.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace authoring {
+
+constexpr int kXmiIntervalsPerSecond = 120;
+
+struct XmiSequence {
+  std::vector<std::uint8_t> timb;    // TIMB data, empty when absent
+  std::vector<std::uint8_t> events;  // EVNT data
+};
+
+struct XmiImage {
+  std::vector<XmiSequence> sequences;  // the FORM XMID chunks in order
+  int info_count = -1;                 // INFO's count under XDIR, -1 when absent
+  std::string error;                   // empty when the image parses
+};
+
+// Accepts XDIR + CAT, CAT alone and a bare FORM XMID. Never throws.
+XmiImage parse_xmi(std::span<const std::uint8_t> image);
+
+struct XmiEvent {
+  std::uint32_t time = 0;          // in intervals from the start
+  std::uint8_t status = 0;         // 0xFF for meta events
+  std::vector<std::uint8_t> data;  // data bytes; a meta event's type first
+  std::uint32_t duration = 0;      // notes only, in intervals
+};
+
+struct XmiEvents {
+  std::vector<XmiEvent> events;
+  bool ended = false;  // reached FF 2F
+  std::string error;
+};
+
+XmiEvents decode_xmi_events(std::span<const std::uint8_t> events);
+
+}  // namespace authoring

@@ -1,0 +1,94 @@
+#include "display/texto.h"
+
+#include <cstdlib>
+
+#include "display/paleta.h"
+#include "platform/dos.h"
+#include "platform/graphics.h"
+#include "viewer/estado.h"
+
+namespace {
+
+constexpr int MAX_RENGLONES = 41;
+constexpr int MAX_CARACTERES = 80;
+constexpr unsigned char ESCAPE_COLOR = 0xFE;
+
+}  // namespace
+
+void PoneTexto(const char* texto, short renglon) {
+  char linea[MAX_CARACTERES + 1];
+  signed char caracter;
+  signed char renglonP;
+  unsigned long i;  // wider than the format needs, so an oversized text cannot wrap around
+  char Efecto[13];
+
+  setcolor(NEGROG);
+
+  i = 0;
+  while (renglon > 0 && texto[i] != 0) {
+    if (texto[i] == '\n') renglon--;
+    i++;
+  }
+
+  disable();
+  EsperaRetrazo();
+
+  renglonP = 0;
+  caracter = 0;
+  while (renglonP < MAX_RENGLONES) {
+    auto c = static_cast<unsigned char>(texto[i]);
+    if (c == ESCAPE_COLOR && (texto[i + 1] == 'C' || texto[i + 1] == 'c')) {
+      // The three digits, cut short if the text ends inside them.
+      int k = 0;
+      while (k < 3 && texto[i + 2 + k] != 0) {
+        Efecto[k] = texto[i + 2 + k];
+        k++;
+      }
+      Efecto[k] = 0;
+      const int color = std::atoi(Efecto);
+      setcolor(B256C ? color : color - 193);
+      i += k < 3 ? 2 + static_cast<unsigned long>(k) : 5;
+      // The byte after the escape is taken as it is, unless the text ends there.
+      c = static_cast<unsigned char>(texto[i]);
+      if (c != 0) {
+        linea[caracter] = static_cast<char>(c);
+        caracter++;
+        if (caracter > MAX_CARACTERES) caracter = 0;
+        i++;
+        continue;
+      }
+    }
+    if (c == 0) {
+      linea[caracter] = 0;
+      outtextxy(24, renglonP * 10 + 50, linea);
+      VentanaInfo[renglonP] = caracter;
+      renglonP++;
+      VentanaInfo[MAX_RENGLONES] = renglonP;
+      enable();
+      return;
+    }
+    if (c == '\n') {
+      linea[caracter] = 0;
+      outtextxy(24, renglonP * 10 + 50, linea);
+      VentanaInfo[renglonP] = caracter;
+      caracter = 0;
+      renglonP++;
+    } else if (c == '\t') {
+      // A tab near the end of the line is cut at the line buffer.
+      for (int k = 0; k < 8 && caracter < MAX_CARACTERES; k++) linea[caracter++] = ' ';
+    } else {
+      linea[caracter] = static_cast<char>(c);
+      caracter++;
+      if (caracter > MAX_CARACTERES) caracter = 0;
+    }
+    i++;
+  }
+  VentanaInfo[MAX_RENGLONES] = MAX_RENGLONES;
+  enable();
+}
+
+void BorraFondoTextoG() {
+  const int renglones =
+      VentanaInfo[MAX_RENGLONES] < MAX_RENGLONES ? VentanaInfo[MAX_RENGLONES] : MAX_RENGLONES;
+  for (int n = 0; n < renglones; n++) bar(23, n * 10 + 49, VentanaInfo[n] * 8 + 24, n * 10 + 58);
+}

@@ -1,0 +1,85 @@
+// Digital audio: 8-bit unsigned samples to float, libsamplerate to 44,100 Hz,
+// and a short fade wherever a clip stops so that it never clicks.
+#include "platform/audio/digital.h"
+
+#include <samplerate.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "platform/audio/audio.h"
+
+namespace audio {
+namespace {
+
+// libsamplerate takes ratios up to 256 either way.
+constexpr int kMinFrequency = kSampleRate / 256 + 1;
+constexpr int kMaxFrequency = kSampleRate * 256;
+
+void fade_out(float* data, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    data[i] *= static_cast<float>(length - 1 - i) / static_cast<float>(length);
+  }
+}
+
+}  // namespace
+
+std::vector<float> prepare_clip(const std::uint8_t* samples, std::size_t count, int frequency) {
+  if (samples == nullptr || count == 0 || frequency <= 0) return {};
+  frequency = std::clamp(frequency, kMinFrequency, kMaxFrequency);
+  std::vector<float> in(count);
+  std::transform(samples, samples + count, in.begin(),
+                 [](std::uint8_t v) { return (static_cast<float>(v) - 128.0f) / 128.0f; });
+  std::vector<float> out;
+  if (frequency == kSampleRate) {
+    out = std::move(in);
+  } else {
+    const double ratio = static_cast<double>(kSampleRate) / frequency;
+    out.resize(static_cast<std::size_t>(std::ceil(static_cast<double>(count) * ratio)) + 16);
+    SRC_DATA data{};
+    data.data_in = in.data();
+    data.input_frames = static_cast<long>(count);
+    data.data_out = out.data();
+    data.output_frames = static_cast<long>(out.size());
+    data.src_ratio = ratio;
+    data.end_of_input = 1;
+    if (src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 1) != 0) return {};
+    out.resize(static_cast<std::size_t>(data.output_frames_gen));
+  }
+  fade_out(out.data() + out.size() - std::min(out.size(), kFadeFrames),
+           std::min(out.size(), kFadeFrames));
+  return out;
+}
+
+void Digital::play(std::vector<float> clip) {
+  fade_current();
+  clip_ = std::move(clip);
+  pos_ = 0;
+}
+
+void Digital::stop() {
+  fade_current();
+  clip_.clear();
+  pos_ = 0;
+}
+
+void Digital::fade_current() {
+  if (!playing()) return;
+  const std::size_t n = std::min(clip_.size() - pos_, kFadeFrames);
+  tail_.assign(clip_.begin() + static_cast<std::ptrdiff_t>(pos_),
+               clip_.begin() + static_cast<std::ptrdiff_t>(pos_ + n));
+  fade_out(tail_.data(), n);
+  tail_pos_ = 0;
+}
+
+void Digital::render(float* out, std::size_t frames) {
+  const std::size_t n = std::min(frames, clip_.size() - pos_);
+  for (std::size_t i = 0; i < n; ++i) out[i] += clip_[pos_ + i];
+  pos_ += n;
+  const std::size_t t = std::min(frames, tail_.size() - tail_pos_);
+  for (std::size_t i = 0; i < t; ++i) out[i] += tail_[tail_pos_ + i];
+  tail_pos_ += t;
+}
+
+}  // namespace audio

@@ -1,0 +1,16 @@
+// Code page 437, the PC's character set, and Unicode.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pc {
+
+// The character a byte shows; bytes below 80h are ASCII and its controls.
+char32_t cp437_to_unicode(std::uint8_t byte);
+// The byte for a character, or -1 when code page 437 has none.
+int unicode_to_cp437(char32_t character);
+// Appends the UTF-8 form of a code point.
+void append_utf8(std::string& out, char32_t character);
+
+}  // namespace pc

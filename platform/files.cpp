@@ -1,0 +1,62 @@
+// dos_fopen and dos_getw. DOS names ignore case, so a name that is not found
+// as written is looked for in its directory whatever its case.
+#include "platform/files.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/machine.h"
+
+namespace pc {
+
+namespace {
+
+std::string issue_path;
+
+bool same_name_ignoring_case(const std::string& a, const std::string& b) {
+  return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+std::FILE* open_ignoring_case(const std::string& name, const char* mode) {
+  namespace fs = std::filesystem;
+  const fs::path wanted(name);
+  fs::path dir = wanted.parent_path();
+  if (dir.empty()) dir = ".";
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(dir, error)) {
+    if (same_name_ignoring_case(entry.path().filename().string(), wanted.filename().string()))
+      return std::fopen(entry.path().c_str(), mode);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void set_issue_path(const std::string& path) {
+  issue_path = path;
+}
+
+}  // namespace pc
+
+std::FILE* dos_fopen(const char* name, const char* mode) {
+  pc::interrupt_point();
+  if (!name || !mode) return nullptr;
+  if (!pc::issue_path.empty() && strcasecmp(name, pc::kIssueFileName) == 0)
+    return std::fopen(pc::issue_path.c_str(), mode);
+  if (std::FILE* file = std::fopen(name, mode)) return file;
+  return pc::open_ignoring_case(name, mode);
+}
+
+int dos_getw(std::FILE* stream) {
+  pc::interrupt_point();
+  if (!stream) return EOF;
+  const int low = std::fgetc(stream);
+  const int high = std::fgetc(stream);
+  if (low == EOF && high == EOF) return EOF;
+  // A byte past the end reads as FFh, as the rest of the file reading does.
+  return (low & 0xFF) | ((high & 0xFF) << 8);
+}

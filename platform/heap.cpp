@@ -1,0 +1,79 @@
+// farmalloc and its kin. A request is refused, as the DOS far heap refused it,
+// when it would take the total past the limit; a size of 0 is refused too,
+// since the viewer counts a null block as the failure it is.
+#include "platform/heap.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/dos.h"
+#include "platform/machine.h"
+
+namespace pc {
+
+namespace {
+
+unsigned long limit = kDefaultHeapLimit;
+unsigned long in_use = 0;
+std::unordered_map<const void*, unsigned long> blocks;
+
+// Whether `extra` more bytes fit, without wrapping.
+bool fits(unsigned long extra) {
+  return in_use <= limit && extra <= limit - in_use;
+}
+
+}  // namespace
+
+void set_heap_limit(unsigned long bytes) {
+  limit = bytes;
+}
+unsigned long heap_limit() {
+  return limit;
+}
+unsigned long heap_in_use() {
+  return in_use;
+}
+
+unsigned long heap_block_size(const void* block) {
+  const auto found = blocks.find(block);
+  return found == blocks.end() ? 0 : found->second;
+}
+
+}  // namespace pc
+
+void* farmalloc(unsigned long size) {
+  pc::interrupt_point();
+  if (size == 0 || !pc::fits(size)) return nullptr;
+  // Zeroed, so that runs that read memory before writing it stay identical.
+  void* block = std::calloc(size, 1);
+  if (!block) return nullptr;
+  pc::blocks[block] = size;
+  pc::in_use += size;
+  return block;
+}
+
+void* farrealloc(void* block, unsigned long size) {
+  if (!block) return farmalloc(size);
+  pc::interrupt_point();
+  const auto found = pc::blocks.find(block);
+  if (found == pc::blocks.end() || size == 0) return nullptr;
+  const unsigned long old_size = found->second;
+  if (size > old_size && !pc::fits(size - old_size)) return nullptr;
+  void* moved = std::realloc(block, size);
+  if (!moved) return nullptr;  // the old block stays as it was
+  if (size > old_size) std::memset(static_cast<char*>(moved) + old_size, 0, size - old_size);
+  pc::blocks.erase(found);
+  pc::blocks[moved] = size;
+  pc::in_use = pc::in_use - old_size + size;
+  return moved;
+}
+
+void farfree(void* block) {
+  pc::interrupt_point();
+  const auto found = pc::blocks.find(block);
+  if (found == pc::blocks.end()) return;  // null, or never ours: nothing to give back
+  pc::in_use -= found->second;
+  pc::blocks.erase(found);
+  std::free(block);
+}

@@ -1,0 +1,16 @@
+// The far heap under its limit (--heap). Blocks are counted by size alone.
+#pragma once
+
+#include <cstddef>
+
+namespace pc {
+
+constexpr unsigned long kDefaultHeapLimit = 16ul * 1024 * 1024;
+
+void set_heap_limit(unsigned long bytes);
+unsigned long heap_limit();
+unsigned long heap_in_use();
+// The size of a block farmalloc gave out, 0 for null or anything else.
+unsigned long heap_block_size(const void* block);
+
+}  // namespace pc

@@ -1,0 +1,83 @@
+// Interrupt 66h: each function number is one call into the sound hardware,
+// traced with the bytes it hands over.
+#include "platform/int66.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/audio/audio.h"
+#include "platform/machine.h"
+#include "platform/trace.h"
+
+namespace {
+
+std::string crc_hex(const void* data, std::size_t length) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  const auto* bytes = static_cast<const Bytef*>(data);
+  // zlib takes lengths as uInt; an image never reaches that, but feed it in pieces anyway.
+  while (length > 0) {
+    const uInt piece = length > 0x40000000u ? 0x40000000u : static_cast<uInt>(length);
+    crc = crc32(crc, bytes, piece);
+    bytes += piece;
+    length -= piece;
+  }
+  char text[9];
+  std::snprintf(text, sizeof text, "%08lX", crc & 0xFFFFFFFFul);
+  return text;
+}
+
+}  // namespace
+
+std::uint16_t int66_0704(const void* image, std::uint32_t length) {
+  pc::interrupt_point();
+  if (image == nullptr) length = 0;
+  if (pc::tracing()) {
+    pc::trace("call=0704 len=" + std::to_string(length) + " crc=" + crc_hex(image, length));
+  }
+  return audio::music_register(static_cast<const std::uint8_t*>(image), length);
+}
+
+void int66_0702(std::uint16_t sequence) {
+  pc::interrupt_point();
+  if (pc::tracing()) pc::trace("call=0702 seq=" + std::to_string(sequence));
+  audio::music_start(sequence);
+}
+
+void int66_0705() {
+  pc::interrupt_point();
+  if (pc::tracing()) pc::trace("call=0705");
+  audio::music_stop();
+}
+
+void int66_0711() {
+  pc::interrupt_point();
+  if (pc::tracing()) pc::trace("call=0711");
+  audio::music_tick();
+}
+
+std::uint16_t int66_070C() {
+  pc::interrupt_point();
+  const std::uint16_t status = audio::music_status();
+  if (pc::tracing()) pc::trace("call=070C status=" + std::to_string(status));
+  return status;
+}
+
+void int66_068F() {
+  pc::interrupt_point();
+  if (pc::tracing()) pc::trace("call=068F");
+  audio::digi_stop();
+}
+
+void int66_0688(const Sonido* request) {
+  pc::interrupt_point();
+  const unsigned char* samples = request != nullptr ? request->sound : nullptr;
+  const std::uint16_t count = samples != nullptr ? request->sndlen : 0;
+  const int frequency = request != nullptr ? request->frequency : 0;
+  if (pc::tracing()) {
+    pc::trace("call=0688 len=" + std::to_string(count) + " freq=" + std::to_string(frequency) +
+              " crc=" + crc_hex(samples, count));
+  }
+  audio::digi_play(samples, count, frequency);
+}

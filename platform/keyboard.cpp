@@ -1,0 +1,84 @@
+// kbhit and getch over the keyboard buffer. Waiting sleeps until the next tick
+// or input; nothing spins.
+#include "platform/keyboard.h"
+
+#include <cstdio>
+#include <deque>
+
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/pic.h"
+#include "platform/trace.h"
+
+namespace pc {
+
+namespace {
+
+std::deque<std::uint8_t> buffer;
+// Ticks delivered when kbhit last returned: a poll that follows a tick does
+// not wait, so the idle pass that tick asked for runs first.
+std::uint64_t ticks_at_last_kbhit = 0;
+
+void trace_key(std::uint8_t byte) {
+  if (!tracing()) return;
+  char fields[16];
+  std::snprintf(fields, sizeof fields, "key=%02X", byte);
+  trace(fields);
+}
+
+}  // namespace
+
+void push_key(std::uint8_t byte) {
+  buffer.push_back(byte);
+}
+
+void push_extended_key(std::uint8_t scan_code) {
+  buffer.push_back(0);
+  buffer.push_back(scan_code);
+}
+
+bool keyboard_empty() {
+  return buffer.empty();
+}
+
+void clear_keyboard() {
+  buffer.clear();
+  ticks_at_last_kbhit = ticks_delivered();
+}
+
+}  // namespace pc
+
+int kbhit() {
+  pc::interrupt_point();
+  if (pc::console_keyboard_active()) return pc::console_key_waiting() ? 1 : 0;
+  pc::backend().poll_input();
+  if (pc::buffer.empty() && pc::ticks_delivered() == pc::ticks_at_last_kbhit) {
+    pc::backend().present(false);
+    pc::backend().wait(pc::WaitReason::key, pc::next_tick_due());
+    pc::backend().poll_input();
+    pc::interrupt_point();
+  }
+  pc::ticks_at_last_kbhit = pc::ticks_delivered();
+  return pc::buffer.empty() ? 0 : 1;
+}
+
+int getch() {
+  pc::interrupt_point();
+  std::uint8_t byte;
+  if (pc::console_keyboard_active()) {
+    byte = pc::console_read_byte();
+  } else {
+    pc::backend().poll_input();
+    while (pc::buffer.empty()) {
+      pc::backend().present(false);
+      pc::backend().wait(pc::WaitReason::key, pc::next_tick_due());
+      pc::backend().poll_input();
+      pc::interrupt_point();
+    }
+    byte = pc::buffer.front();
+    pc::buffer.pop_front();
+  }
+  pc::trace_key(byte);
+  return byte;
+}

@@ -1,0 +1,22 @@
+// The interrupt controller and the timer: one interrupt flag, vector 1Ch and
+// at most one pending tick, delivered only at interrupt points.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+constexpr int kTimerVector = 0x1C;
+
+// The cycle at which the next tick falls due (after any tick already pending).
+std::uint64_t next_tick_due();
+// Ticks whose handler has run since the start.
+std::uint64_t ticks_delivered();
+bool tick_pending();
+bool interrupts_enabled();
+// True while vector 1Ch holds something other than the BIOS's do-nothing handler.
+bool tick_handler_installed();
+// As DOS hands the machine to a program: flag set, the default vector, nothing pending.
+void reset_interrupts();
+
+}  // namespace pc

@@ -1,0 +1,14 @@
+// The process around the machine: signals and every way out.
+#pragma once
+
+namespace pc {
+
+// SIGTERM and SIGHUP end the run restored; SIGINT goes to the ctrlbrk handler.
+void install_signal_handlers();
+// Acts on a signal that came since the last check (an interrupt point).
+void check_signals();
+// Puts back everything the machine changed outside the process: the terminal,
+// the window, the audio device. Safe to call more than once.
+void restore_machine();
+
+}  // namespace pc

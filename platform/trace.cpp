@@ -1,0 +1,45 @@
+// The event trace: "tick=N" counts timer periods of the clock since the start,
+// whether or not their ticks were delivered.
+#include "platform/trace.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/trace_file.h"
+
+namespace pc {
+
+namespace {
+std::FILE* trace_stream = nullptr;
+}
+
+bool open_trace(const std::string& path, std::string& error) {
+  close_trace();
+  trace_stream = std::fopen(path.c_str(), "w");
+  if (!trace_stream) {
+    error = "cannot write the trace " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+void close_trace() {
+  if (trace_stream) std::fclose(trace_stream);
+  trace_stream = nullptr;
+}
+
+bool tracing() {
+  return trace_stream != nullptr;
+}
+
+void trace(std::string_view fields) {
+  if (!trace_stream) return;
+  const unsigned long long period = have_backend() ? backend().now() / kCyclesPerTick : 0;
+  std::fprintf(trace_stream, "tick=%llu %.*s\n", period, static_cast<int>(fields.size()),
+               fields.data());
+}
+
+}  // namespace pc

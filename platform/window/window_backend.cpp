@@ -1,0 +1,378 @@
+// The window backend: shows the visual page through the DAC in an SDL2 window,
+// turns the window's keys into BIOS keyboard bytes and keeps the wall clock.
+#include "platform/window/window_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "platform/dac.h"
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/window/window_geometry.h"
+#include "platform/window/window_keys.h"
+#include "platform/window/window_screenshot.h"
+
+namespace pc {
+namespace {
+
+constexpr int kFallbackRefreshHz = 60;
+constexpr int kMinimumWindowWidth = kScreenWidth / 2;
+constexpr int kMinimumWindowHeight = kScreenHeight / 2;
+
+// One line for the whole run, though the system tries a second mode after the
+// first fails; its own failure message follows.
+void say_no_display(std::string_view cause) {
+  static bool said = false;
+  if (said) return;
+  said = true;
+  std::string line(cause);
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  std::fprintf(stderr, "quirvan: no display: %s; run with --headless to go without a window\n",
+               line.c_str());
+}
+
+// The viewer has no use for the mouse; over a full screen its pointer only hides the picture.
+void show_pointer(bool shown) {
+  SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool has_env(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// The DAC keeps six bits; the top bits repeat into the low ones so 63 is full white.
+std::uint32_t to_argb(const Rgb6& c) {
+  const auto eight = [](std::uint8_t v) -> std::uint32_t {
+    return static_cast<std::uint32_t>((v << 2) | (v >> 4)) & 0xFFu;
+  };
+  return 0xFF000000u | (eight(c.r) << 16) | (eight(c.g) << 8) | eight(c.b);
+}
+
+class WindowBackend final : public Backend {
+ public:
+  explicit WindowBackend(const WindowOptions& options)
+      : options_(options),
+        counter_start_(SDL_GetPerformanceCounter()),
+        counter_hz_(SDL_GetPerformanceFrequency()) {}
+  ~WindowBackend() override { close_display(); }
+  WindowBackend(const WindowBackend&) = delete;
+  WindowBackend& operator=(const WindowBackend&) = delete;
+
+  bool open_display(DisplayMode mode) override;
+  void close_display() override;
+  void present(bool force) override;
+  std::uint64_t now() override;
+  void wait(WaitReason reason, std::uint64_t deadline) override;
+  void poll_input() override;
+  void delay_ms(unsigned milliseconds) override;
+
+ private:
+  bool start_video();
+  bool changed() const;
+  // Something new to show that the refresh limit held back.
+  bool present_due_later() const { return texture_ != nullptr && changed() && !dac().mid_entry(); }
+  void draw_frame();
+  // Runs events and presents until `deadline`; with `stop_on_key`, returns
+  // early once a key has gone into the keyboard buffer.
+  void run_until(std::uint64_t deadline, bool stop_on_key);
+  // True when the event put a key into the keyboard buffer.
+  bool handle(const SDL_Event& event);
+  bool drain_events();
+  void toggle_fullscreen();
+
+  WindowOptions options_;
+  std::uint64_t counter_start_;
+  std::uint64_t counter_hz_;
+
+  bool video_started_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::uint64_t refresh_cycles_ = kPitHz / kFallbackRefreshHz;
+
+  bool shown_once_ = false;
+  bool redraw_ = false;  // the window itself lost or resized what it showed
+  std::uint64_t shown_video_generation_ = 0;
+  std::uint64_t shown_dac_generation_ = 0;
+  std::uint64_t last_present_ = 0;
+  std::array<std::uint32_t, 256> argb_{};
+  std::uint64_t argb_dac_generation_ = 0;
+  bool argb_valid_ = false;
+};
+
+// The drivers that can show a window here. SDL would otherwise go on to its
+// invisible ones, and its Wayland probe complains when there is no session.
+std::string visible_drivers() {
+  const bool x11 = has_env("DISPLAY"), wayland = has_env("WAYLAND_DISPLAY");
+  if (!x11 && !wayland) return "kmsdrm";  // the console's own display, if any
+  if (x11 && wayland) return "x11,wayland";
+  return x11 ? "x11" : "wayland";
+}
+
+// Why nothing could be opened, in the user's terms.
+std::string no_display_cause(bool chosen_by_user) {
+  if (chosen_by_user) return SDL_GetError();
+  if (!has_env("DISPLAY") && !has_env("WAYLAND_DISPLAY")) {
+    return "DISPLAY and WAYLAND_DISPLAY are not set";
+  }
+  std::string where;
+  if (has_env("DISPLAY")) where = std::string("DISPLAY=") + std::getenv("DISPLAY");
+  if (has_env("WAYLAND_DISPLAY")) {
+    where += (where.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") +
+             std::getenv("WAYLAND_DISPLAY");
+  }
+  return "cannot open " + where + " (" + SDL_GetError() + ")";
+}
+
+bool WindowBackend::start_video() {
+  if (video_started_) return true;
+  // The platform owns SIGINT and SIGTERM; SDL must not turn them into a quit event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  const bool chosen_by_user = has_env("SDL_VIDEODRIVER");
+  if (!chosen_by_user) SDL_SetHint(SDL_HINT_VIDEODRIVER, visible_drivers().c_str());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    say_no_display(no_display_cause(chosen_by_user));
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string_view name = driver != nullptr ? driver : "";
+  if (name.empty() || name == "offscreen" || name == "dummy") {
+    say_no_display("the video driver \"" + std::string(name) + "\" shows nothing");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  video_started_ = true;
+  return true;
+}
+
+bool WindowBackend::open_display(DisplayMode mode) {
+  if (mode == DisplayMode::text) {
+    close_display();
+    return true;
+  }
+  if (window_ != nullptr) {  // 256 and 16 colours share the window and its memory
+    redraw_ = true;
+    return true;
+  }
+  if (!start_video()) return false;
+
+  int scale = options_.scale;
+  if (scale <= 0) {
+    SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+      SDL_GetDisplayBounds(0, &usable);
+    }
+    scale = window::default_scale(usable.w, usable.h);
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("QUIRVAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kScreenWidth * scale, kScreenHeight * scale, flags);
+  if (window_ != nullptr) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (renderer_ != nullptr) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 kScreenWidth, kScreenHeight);
+  }
+  if (texture_ == nullptr) {
+    say_no_display(std::string("cannot open a window: ") + SDL_GetError());
+    close_display();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
+  show_pointer(!options_.fullscreen);
+
+  SDL_DisplayMode display{};
+  const int index = SDL_GetWindowDisplayIndex(window_);
+  if (index >= 0 && SDL_GetCurrentDisplayMode(index, &display) == 0 && display.refresh_rate > 0) {
+    refresh_cycles_ = kPitHz / static_cast<std::uint64_t>(display.refresh_rate);
+  }
+  SDL_StartTextInput();
+  shown_once_ = false;
+  redraw_ = true;
+  present(true);
+  return true;
+}
+
+void WindowBackend::close_display() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  if (video_started_) {
+    // Only video: the audio device may still be open under SDL.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    video_started_ = false;
+  }
+}
+
+bool WindowBackend::changed() const {
+  return !shown_once_ || redraw_ || video().generation != shown_video_generation_ ||
+         dac().generation() != shown_dac_generation_;
+}
+
+void WindowBackend::present(bool force) {
+  if (texture_ == nullptr || !changed()) return;
+  // Half an entry written is half a palette: wait for its third component.
+  if (dac().mid_entry()) return;
+  const std::uint64_t t = now();
+  if (!force && shown_once_ && t - last_present_ < refresh_cycles_) return;
+  draw_frame();
+  shown_once_ = true;
+  redraw_ = false;
+  last_present_ = t;
+}
+
+void WindowBackend::draw_frame() {
+  const Dac& palette = dac();
+  if (!argb_valid_ || argb_dac_generation_ != palette.generation()) {
+    for (std::size_t i = 0; i < argb_.size(); ++i) argb_[i] = to_argb(palette.entries()[i]);
+    argb_dac_generation_ = palette.generation();
+    argb_valid_ = true;
+  }
+  const VideoMemory& memory = video();
+  const auto& page = memory.pages[static_cast<std::size_t>(memory.visual_page & 1)];
+
+  void* locked = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &locked, &pitch) == 0) {
+    auto* rows = static_cast<std::uint8_t*>(locked);
+    for (int y = 0; y < kScreenHeight; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(rows + static_cast<std::ptrdiff_t>(y) * pitch);
+      const std::uint8_t* source = page.data() + static_cast<std::ptrdiff_t>(y) * kScreenWidth;
+      for (int x = 0; x < kScreenWidth; ++x) row[x] = argb_[source[x]];
+    }
+    SDL_UnlockTexture(texture_);
+  }
+  shown_video_generation_ = memory.generation;
+  shown_dac_generation_ = palette.generation();
+
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const window::Rect box = window::letterbox(width, height);
+  const SDL_Rect target{box.x, box.y, box.w, box.h};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+std::uint64_t WindowBackend::now() {
+  const std::uint64_t elapsed = SDL_GetPerformanceCounter() - counter_start_;
+  // Split so that elapsed x kPitHz never overflows.
+  return elapsed / counter_hz_ * kPitHz + elapsed % counter_hz_ * kPitHz / counter_hz_;
+}
+
+void WindowBackend::run_until(std::uint64_t deadline, bool stop_on_key) {
+  for (;;) {
+    present(false);
+    if (drain_events() && stop_on_key) return;
+    const std::uint64_t t = now();
+    if (t >= deadline) return;
+    std::uint64_t wake = deadline;
+    if (present_due_later()) wake = std::min(wake, last_present_ + refresh_cycles_);
+    // Whole milliseconds, rounded up so that the clock has passed `wake` on return.
+    const std::uint64_t cycles = wake > t ? wake - t : 0;
+    const int ms =
+        static_cast<int>(std::min<std::uint64_t>((cycles * 1000 + kPitHz - 1) / kPitHz, 1000));
+    if (!video_started_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::max(ms, 1)));
+      continue;
+    }
+    SDL_Event event;
+    if (ms > 0 && SDL_WaitEventTimeout(&event, ms) == 1 && handle(event) && stop_on_key) return;
+  }
+}
+
+void WindowBackend::wait(WaitReason /*reason*/, std::uint64_t deadline) {
+  run_until(deadline, true);
+}
+
+void WindowBackend::poll_input() {
+  drain_events();
+}
+
+void WindowBackend::delay_ms(unsigned milliseconds) {
+  // A delay is a moment to be seen: each step of a flash shows, even within one refresh.
+  present(true);
+  run_until(now() + std::uint64_t{milliseconds} * kPitHz / 1000, false);
+}
+
+bool WindowBackend::drain_events() {
+  if (!video_started_) return false;
+  bool key = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) == 1) key = handle(event) || key;
+  return key;
+}
+
+bool WindowBackend::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      dos_exit(0);
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) dos_exit(0);
+      redraw_ = true;  // exposed, resized, shown: draw again at the next present
+      return false;
+    case SDL_KEYDOWN: {
+      const window::KeyAction action =
+          window::translate_key(event.key.keysym.sym, event.key.keysym.mod);
+      switch (action.kind) {
+        case window::KeyAction::Kind::bytes:
+          if (action.count == 2) {
+            push_extended_key(action.bytes[1]);
+          } else {
+            push_key(action.bytes[0]);
+          }
+          return true;
+        case window::KeyAction::Kind::toggle_fullscreen:
+          if (event.key.repeat == 0) toggle_fullscreen();
+          return false;
+        case window::KeyAction::Kind::screenshot:
+          if (event.key.repeat == 0) window::take_screenshot();
+          return false;
+        case window::KeyAction::Kind::none:
+          return false;
+      }
+      return false;
+    }
+    case SDL_TEXTINPUT: {
+      const auto bytes = window::text_to_cp437(event.text.text);
+      for (const std::uint8_t b : bytes) push_key(b);
+      return !bytes.empty();
+    }
+    default:
+      return false;
+  }
+}
+
+void WindowBackend::toggle_fullscreen() {
+  if (window_ == nullptr) return;
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  show_pointer(full);
+  redraw_ = true;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> make_window_backend(const WindowOptions& options) {
+  return std::make_unique<WindowBackend>(options);
+}
+
+}  // namespace pc

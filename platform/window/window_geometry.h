@@ -1,0 +1,20 @@
+// Where the 640 x 480 picture goes: the window's first size and the
+// letterboxed rectangle inside whatever the drawable has become.
+#pragma once
+
+namespace pc::window {
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+// The largest whole multiple of 640 x 480 that fits 85% of the desktop's usable
+// bounds; at least 1.
+int default_scale(int usable_width, int usable_height);
+
+// The picture scaled by the largest whole number that fits, centred. A drawable
+// smaller than 640 x 480 gets the picture shrunk to fit, keeping its shape.
+Rect letterbox(int drawable_width, int drawable_height);
+
+}  // namespace pc::window

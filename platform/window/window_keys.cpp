@@ -1,0 +1,175 @@
+#include "platform/window/window_keys.h"
+
+#include <SDL_keyboard.h>
+
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+
+namespace pc::window {
+namespace {
+
+constexpr std::uint8_t kScanShiftTab = 0x0F;
+
+KeyAction byte(std::uint8_t value) {
+  KeyAction action;
+  action.kind = KeyAction::Kind::bytes;
+  action.bytes[0] = value;
+  action.count = 1;
+  return action;
+}
+
+KeyAction extended(std::uint8_t scan) {
+  KeyAction action;
+  action.kind = KeyAction::Kind::bytes;
+  action.bytes[1] = scan;
+  action.count = 2;
+  return action;
+}
+
+KeyAction window_only(KeyAction::Kind kind) {
+  KeyAction action;
+  action.kind = kind;
+  return action;
+}
+
+// Without Num Lock the keypad is the cursor block, as on the PC.
+KeyAction keypad_as_cursor(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_KP_7:
+      return extended(scan::kHome);
+    case SDLK_KP_8:
+      return extended(scan::kUp);
+    case SDLK_KP_9:
+      return extended(scan::kPgUp);
+    case SDLK_KP_4:
+      return extended(scan::kLeft);
+    case SDLK_KP_6:
+      return extended(scan::kRight);
+    case SDLK_KP_1:
+      return extended(scan::kEnd);
+    case SDLK_KP_2:
+      return extended(scan::kDown);
+    case SDLK_KP_3:
+      return extended(scan::kPgDn);
+    case SDLK_KP_0:
+      return extended(scan::kIns);
+    case SDLK_KP_PERIOD:
+      return extended(scan::kDel);
+    default:
+      return {};
+  }
+}
+
+// Decodes one code point; false (and one byte consumed) on a malformed sequence.
+bool next_code_point(std::string_view text, std::size_t& at, char32_t& out) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  int length;
+  char32_t value;
+  char32_t minimum;
+  if (lead < 0x80) {
+    out = lead;
+    ++at;
+    return true;
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2, value = lead & 0x1F, minimum = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, value = lead & 0x0F, minimum = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, value = lead & 0x07, minimum = 0x10000;
+  } else {
+    ++at;
+    return false;
+  }
+  if (at + static_cast<std::size_t>(length) > text.size()) {
+    ++at;
+    return false;
+  }
+  for (int i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
+    if ((next & 0xC0) != 0x80) {
+      ++at;
+      return false;
+    }
+    value = (value << 6) | (next & 0x3F);
+  }
+  at += static_cast<std::size_t>(length);
+  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+  out = value;
+  return true;
+}
+
+}  // namespace
+
+KeyAction translate_key(int keycode, unsigned modifiers) {
+  const bool alt = (modifiers & KMOD_ALT) != 0;
+  const bool ctrl = (modifiers & KMOD_CTRL) != 0;
+  const bool shift = (modifiers & KMOD_SHIFT) != 0;
+  const auto key = static_cast<SDL_Keycode>(keycode);
+
+  if (key >= SDLK_F1 && key <= SDLK_F10) {
+    return extended(static_cast<std::uint8_t>(scan::kF1 + (key - SDLK_F1)));
+  }
+  switch (key) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      if (alt) return window_only(KeyAction::Kind::toggle_fullscreen);
+      return byte(ctrl ? 10 : 13);
+    case SDLK_ESCAPE:
+      return byte(27);
+    case SDLK_BACKSPACE:
+      return byte(ctrl ? 127 : 8);
+    case SDLK_TAB:
+      return shift ? extended(kScanShiftTab) : byte(9);
+    case SDLK_UP:
+      return extended(scan::kUp);
+    case SDLK_DOWN:
+      return extended(scan::kDown);
+    case SDLK_LEFT:
+      return extended(scan::kLeft);
+    case SDLK_RIGHT:
+      return extended(scan::kRight);
+    case SDLK_PAGEUP:
+      return extended(scan::kPgUp);
+    case SDLK_PAGEDOWN:
+      return extended(scan::kPgDn);
+    case SDLK_HOME:
+      return extended(scan::kHome);
+    case SDLK_END:
+      return extended(scan::kEnd);
+    case SDLK_INSERT:
+      return extended(scan::kIns);
+    case SDLK_DELETE:
+      return extended(scan::kDel);
+    case SDLK_F11:
+      return extended(scan::kF11);
+    case SDLK_F12:
+      return window_only(KeyAction::Kind::screenshot);
+    default:
+      break;
+  }
+  if ((modifiers & KMOD_NUM) == 0) {
+    const KeyAction cursor = keypad_as_cursor(key);
+    if (cursor.kind != KeyAction::Kind::none) return cursor;
+  }
+  // Ctrl with a letter types no text; the BIOS gave 1..26 (Ctrl-C is 3, a plain key here).
+  if (ctrl && !alt && key >= SDLK_a && key <= SDLK_z) {
+    return byte(static_cast<std::uint8_t>(key - SDLK_a + 1));
+  }
+  return {};
+}
+
+std::vector<std::uint8_t> text_to_cp437(std::string_view utf8) {
+  std::vector<std::uint8_t> out;
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    char32_t c;
+    if (!next_code_point(utf8, at, c)) continue;
+    // Control characters are keys, not text; 7Fh is a picture no keyboard types.
+    if (c < 0x20 || c == 0x7F) continue;
+    const int b = unicode_to_cp437(c);
+    if (b >= 0x20 && b != 0x7F) out.push_back(static_cast<std::uint8_t>(b));
+  }
+  return out;
+}
+
+}  // namespace pc::window

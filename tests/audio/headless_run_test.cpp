@@ -1,0 +1,110 @@
+// The drivers as the viewer meets them, through the headless runner: the music
+// loops at its own length on the sample clock, and the mix is the same on
+// every run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "authoring/issue_file.h"
+#include "platform/audio/soundfont.h"
+#include "tests/audio/xmi_fixture.h"
+
+namespace {
+
+using fixture::Bytes;
+using fixture::operator+;
+
+std::vector<std::uint8_t> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// One second of music: a program change, one note, 120 intervals, the end.
+authoring::Issue one_second_issue() {
+  authoring::Issue issue;
+  std::vector<std::uint8_t> beep;
+  for (int i = 0; i < 4410; ++i) {
+    beep.push_back(static_cast<std::uint8_t>(128 + 100 * std::sin(i * 0.2)));
+  }
+  issue.sounds.opening = beep;
+  issue.sounds.farewell = issue.sounds.section_enter = issue.sounds.section_exit =
+      issue.sounds.flash = Bytes(441, 128);
+  issue.music[0] = fixture::xdir_cat({fixture::ended({0xC0, 0, 0x90, 60, 110, 60, 0x78})});
+  issue.title = Bytes(640 * 480, 0);
+  issue.phrases = {"uno"};
+  issue.sections = {{"Musica", "texto\n", 0, 0}};
+  return issue;
+}
+
+struct ViewerRun {
+  std::vector<int> starts;  // ticks of each 0702
+  std::vector<std::uint8_t> wav;
+};
+
+ViewerRun run_viewer(const std::string& dir, const std::string& name) {
+  const std::string issue = dir + "/issue.dat";
+  const std::string script = dir + "/script.txt";
+  const std::string trace = dir + "/" + name + ".trace";
+  const std::string wav = dir + "/" + name + ".wav";
+  const Bytes bytes = authoring::write_issue(one_second_issue());
+  std::ofstream(issue, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(script) << "key s\nticks 100\n";
+  const std::string command = std::string(QUIRVAN_BINARY) + " --headless --script=" + script +
+                              " --file=" + issue + " --trace=" + trace + " --audio-out=" + wav +
+                              " > /dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  ViewerRun run;
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(" call=0702 ") == std::string::npos) continue;
+    run.starts.push_back(std::stoi(line.substr(5)));
+  }
+  run.wav = read_file(wav);
+  return run;
+}
+
+double rms(const std::vector<std::uint8_t>& wav, double from_s, double to_s) {
+  const auto first = static_cast<std::size_t>(from_s * 44100),
+             last = static_cast<std::size_t>(to_s * 44100);
+  double sum = 0;
+  for (std::size_t f = first; f < last; ++f) {
+    const std::size_t at = 44 + 4 * f;
+    if (at + 2 > wav.size()) return 0;
+    const auto v = static_cast<std::int16_t>(wav[at] | (wav[at + 1] << 8));
+    sum += static_cast<double>(v) * v;
+  }
+  return std::sqrt(sum / static_cast<double>(last - first));
+}
+
+TEST(HeadlessAudio, MusicLoopsAtItsLengthAndTheMixRepeats) {
+  const std::string dir = ::testing::TempDir() + "quirvan-audio-run-" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  const ViewerRun first = run_viewer(dir, "a");
+  const ViewerRun second = run_viewer(dir, "b");
+
+  // 100 ticks are 5.5 s: the start and five restarts, each 19 ticks after the
+  // last (18 ticks are 0.989 s, 19 are 1.044 s).
+  ASSERT_EQ(first.starts.size(), 6u);
+  for (std::size_t i = 2; i < first.starts.size(); ++i) {
+    EXPECT_EQ(first.starts[i] - first.starts[i - 1], 19) << i;
+  }
+  EXPECT_EQ(first.starts, second.starts);
+  EXPECT_EQ(first.wav, second.wav);
+
+  ASSERT_GT(first.wav.size(), 44u + 4u * 44100u * 5u);
+  EXPECT_GT(rms(first.wav, 0.0, 0.3), 3000.0);  // the opening sound
+  if (!audio::find_soundfont("").empty()) {
+    EXPECT_GT(rms(first.wav, 0.5, 1.0), 100.0);  // the note, alone
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

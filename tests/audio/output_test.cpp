@@ -1,0 +1,147 @@
+// The mix and its headless output: headroom and clamping, 16-bit conversion,
+// the WAV file, and music status in virtual time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio.h"
+#include "platform/audio/mixer.h"
+#include "platform/audio/wav_writer.h"
+#include "tests/audio/xmi_fixture.h"
+
+namespace {
+
+TEST(Mix, SumsWithHeadroomAndClamps) {
+  struct Case {
+    float left, right, digital;
+    float out_left, out_right;
+  };
+  const Case cases[] = {
+      {0.0f, 0.0f, 0.0f, 0.0f, 0.0f},      {0.5f, -0.5f, 0.0f, 0.35f, -0.35f},
+      {0.0f, 0.0f, 1.0f, 0.7f, 0.7f},      {1.0f, 1.0f, 1.0f, 1.0f, 1.0f},
+      {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f}, {1.0f, -1.0f, 0.5f, 1.0f, -0.35f},
+  };
+  for (const Case& c : cases) {
+    const float music[2] = {c.left, c.right};
+    float out[2];
+    audio::mix(music, &c.digital, out, 1);
+    EXPECT_NEAR(out[0], c.out_left, 1e-6);
+    EXPECT_NEAR(out[1], c.out_right, 1e-6);
+  }
+}
+
+TEST(Mix, SixteenBitSamples) {
+  struct Case {
+    float in;
+    std::int16_t out;
+  };
+  const Case cases[] = {{0.0f, 0},       {1.0f, 32767},
+                        {-1.0f, -32767}, {2.0f, 32767},
+                        {-7.0f, -32767}, {0.5f, 16384},
+                        {-0.5f, -16384}, {std::numeric_limits<float>::quiet_NaN(), 0}};
+  for (const Case& c : cases) EXPECT_EQ(audio::to_pcm16(c.in), c.out) << c.in;
+}
+
+std::vector<std::uint8_t> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
+}
+std::uint16_t u16(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+std::int16_t sample(const std::vector<std::uint8_t>& b, std::size_t frame, int channel) {
+  return static_cast<std::int16_t>(u16(b, 44 + 4 * frame + 2 * static_cast<std::size_t>(channel)));
+}
+
+std::string temp_path(const char* name) {
+  return ::testing::TempDir() + name + std::to_string(::getpid()) + ".wav";
+}
+
+// No SoundFont, so the run needs none and the music is silent.
+audio::Options silent_options(const std::string& wav) {
+  return {"/nonexistent/quirvan-test.sf2", wav};
+}
+
+std::vector<std::uint8_t> render_sound_to_wav(const std::string& path) {
+  audio::start_virtual(silent_options(path));
+  std::vector<std::uint8_t> sound(5512, 255);  // half a second at 11,025 Hz
+  audio::advance_to(1000);
+  audio::digi_play(sound.data(), static_cast<std::uint16_t>(sound.size()), 11025);
+  audio::advance_to(44100);
+  audio::shutdown();
+  audio::shutdown();  // twice is harmless
+  return read_file(path);
+}
+
+TEST(WavOutput, HeaderSizesAndTheSoundInPlace) {
+  const std::string path = temp_path("quirvan-wav");
+  const auto wav = render_sound_to_wav(path);
+  ASSERT_EQ(wav.size(), 44u + 44100u * 4u);
+  EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+  EXPECT_EQ(u32(wav, 4), wav.size() - 8);
+  EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
+  EXPECT_EQ(u32(wav, 16), 16u);
+  EXPECT_EQ(u16(wav, 20), 1);  // PCM
+  EXPECT_EQ(u16(wav, 22), 2);
+  EXPECT_EQ(u32(wav, 24), 44100u);
+  EXPECT_EQ(u32(wav, 28), 44100u * 4u);
+  EXPECT_EQ(u16(wav, 32), 4);
+  EXPECT_EQ(u16(wav, 34), 16);
+  EXPECT_EQ(std::string(wav.begin() + 36, wav.begin() + 40), "data");
+  EXPECT_EQ(u32(wav, 40), 44100u * 4u);
+
+  EXPECT_EQ(sample(wav, 999, 0), 0);               // before the call
+  EXPECT_GT(sample(wav, 1000 + 11000, 0), 20000);  // 0.7 x 127/128 of full scale
+  EXPECT_EQ(sample(wav, 1000 + 11000, 0), sample(wav, 1000 + 11000, 1));
+  const std::size_t end = 1000 + 22048;               // 5,512 samples x 4, give or take the filter
+  EXPECT_LT(std::abs(sample(wav, end - 2, 0)), 400);  // faded, no click
+  EXPECT_EQ(sample(wav, end + 200, 0), 0);
+  std::remove(path.c_str());
+}
+
+TEST(WavOutput, SameInputsSameBytes) {
+  const std::string a = temp_path("quirvan-wav-a");
+  const std::string b = temp_path("quirvan-wav-b");
+  EXPECT_EQ(render_sound_to_wav(a), render_sound_to_wav(b));
+  std::remove(a.c_str());
+  std::remove(b.c_str());
+}
+
+// The status 070Ch answers follows the audio rendered up to the moment asked.
+TEST(VirtualTime, StatusTurnsTwoAtTheEndsFrame) {
+  using fixture::operator+;
+  audio::start_virtual(silent_options(""));
+  const auto image = fixture::xdir_cat({fixture::ended({0x90, 60, 100, 4, 0x0A})});
+  audio::music_register(image.data(), static_cast<std::uint32_t>(image.size()));
+  EXPECT_EQ(audio::music_status(), 0);
+  audio::advance_to(500);
+  audio::music_start(0);
+  EXPECT_EQ(audio::music_status(), 1);
+  audio::advance_to(500 + 3675 - 1);  // interval 10 is 3,675 frames on
+  EXPECT_EQ(audio::music_status(), 1);
+  audio::advance_to(500 + 3675);
+  EXPECT_EQ(audio::music_status(), 2);
+  audio::music_start(0);
+  EXPECT_EQ(audio::music_status(), 1);
+  audio::music_stop();
+  EXPECT_EQ(audio::music_status(), 0);
+  audio::music_start(3);  // absent: nothing plays
+  EXPECT_EQ(audio::music_status(), 0);
+  const std::uint8_t garbage[] = {1, 2, 3};
+  audio::music_register(garbage, sizeof garbage);
+  audio::music_start(0);
+  EXPECT_EQ(audio::music_status(), 0);
+  audio::shutdown();
+}
+
+}  // namespace

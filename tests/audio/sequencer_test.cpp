@@ -1,0 +1,273 @@
+// The sequencer against a recording synthesizer: which messages, at which
+// sample frame, and the driver's status word.
+#include "platform/audio/sequencer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/audio/xmi_fixture.h"
+
+namespace {
+
+using fixture::Bytes;
+using fixture::operator+;
+
+struct Message {
+  std::uint64_t frame;
+  std::uint8_t status, d1, d2;
+};
+
+class Recorder : public audio::MidiOut {
+ public:
+  void send(std::uint8_t status, std::uint8_t d1, std::uint8_t d2) override {
+    messages.push_back({frame, status, d1, d2});
+  }
+  void render(float* out, std::size_t frames) override {
+    std::fill(out, out + 2 * frames, 0.0f);
+    frame += frames;
+  }
+  // Notes only, as "frame on|off key".
+  std::vector<std::string> notes() const {
+    std::vector<std::string> out;
+    for (const Message& m : messages) {
+      const int kind = m.status & 0xF0;
+      if (kind != 0x80 && kind != 0x90) continue;
+      out.push_back(std::to_string(m.frame) + (kind == 0x90 ? " on " : " off ") +
+                    std::to_string(m.d1));
+    }
+    return out;
+  }
+  std::size_t count(std::uint8_t status, std::uint8_t d1) const {
+    return static_cast<std::size_t>(
+        std::count_if(messages.begin(), messages.end(),
+                      [&](const Message& m) { return m.status == status && m.d1 == d1; }));
+  }
+  std::uint64_t frame = 0;
+  std::vector<Message> messages;
+};
+
+struct Player {
+  Recorder out;
+  audio::Sequencer sequencer{out};
+  std::vector<float> buffer;
+
+  explicit Player(const std::vector<Bytes>& sequences) {
+    const Bytes image = fixture::xdir_cat(sequences);
+    sequencer.load(audio::xmi::parse_image(image.data(), image.size()));
+  }
+  // Renders in odd-sized pieces so that interval frames fall inside them.
+  void run(std::uint64_t frames) {
+    while (frames > 0) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(frames, 1000));
+      buffer.resize(2 * n);
+      sequencer.render(buffer.data(), n);
+      frames -= n;
+    }
+  }
+  void run_to(std::uint64_t frame) { run(frame - out.frame); }
+};
+
+constexpr std::uint8_t kFor = 116, kNext = 117;
+
+// Frame of interval k: 367.5 frames an interval, remainder carried.
+constexpr std::uint64_t at(std::uint64_t k) {
+  return k * 735 / 2;
+}
+
+TEST(Sequencer, NotesStartAndEndOnTheirIntervalFrames) {
+  Player p({fixture::ended({0x90, 60,   100,  2,       // held two intervals
+                            0x01, 0x91, 62,   90,  0,  // one interval later, duration 0
+                            0x03, 0x90, 64,   80,  1,  // overlaps nothing
+                            0x7F, 0x7F, 0x05,          // 259 intervals
+                            0x90, 65,   80,   120,     // one second
+                            0x7F, 0x7F})});
+  p.sequencer.start(0);
+  p.run(at(4 + 259 + 120) + 10);
+  EXPECT_EQ(p.out.notes(),
+            (std::vector<std::string>{
+                "0 on 60", "367 on 62", "735 off 60", "735 off 62", "1470 on 64", "1837 off 64",
+                std::to_string(at(263)) + " on 65", std::to_string(at(263) + 44100) + " off 65"}));
+  EXPECT_EQ(at(263), 96652u);  // the carried half frames: 263 x 367.5 = 96652.5
+}
+
+TEST(Sequencer, SameKeyTwiceStaysQueuedAndTheFirstEndCutsBoth) {
+  Player p({fixture::ended({0x90, 60, 100, 10, 0x02, 0x90, 60, 100, 10, 0x20})});
+  p.sequencer.start(0);
+  p.run(at(20));
+  EXPECT_EQ(p.out.notes(),
+            (std::vector<std::string>{"0 on 60", "735 on 60", "3675 off 60", "4410 off 60"}));
+}
+
+TEST(Sequencer, TheThirtyThirdNoteTakesTheOldestSlotWithoutANoteOff) {
+  Bytes events;
+  for (std::uint8_t key = 0; key < 33; ++key) events = events + Bytes{0x90, key, 100, 5};
+  Player p({events + Bytes{0x10, 0xFF, 0x2F, 0x00}});
+  p.sequencer.start(0);
+  p.run(at(6));
+  EXPECT_EQ(p.out.count(0x90, 32), 1u);
+  EXPECT_EQ(p.out.count(0x80, 0), 0u);  // overwritten, never released by its duration
+  for (std::uint8_t key = 1; key < 33; ++key) EXPECT_EQ(p.out.count(0x80, key), 1u) << int(key);
+}
+
+TEST(Sequencer, Loops) {
+  struct Case {
+    const char* name;
+    Bytes events;
+    std::size_t notes;  // note-ons of key 60
+  };
+  const Bytes note = {0x90, 60, 100, 0, 0x01};
+  const Bytes inner =
+      Bytes{0xB0, kFor, 3} + Bytes{0x90, 62, 100, 0, 0x01} + Bytes{0xB0, kNext, 127};
+  const Case cases[] = {
+      {"FOR 3 plays the body three times", Bytes{0xB0, kFor, 3} + note + Bytes{0xB0, kNext, 127},
+       3},
+      {"FOR 1 plays it once", Bytes{0xB0, kFor, 1} + note + Bytes{0xB0, kNext, 64}, 1},
+      {"nested: outer twice", Bytes{0xB0, kFor, 2} + note + inner + Bytes{0xB0, kNext, 127}, 2},
+      {"BREAK is ignored",
+       Bytes{0xB0, kFor, 2} + note + Bytes{0xB0, kNext, 0} + Bytes{0xB0, kNext, 127}, 2},
+      {"NEXT without FOR is ignored", note + Bytes{0xB0, kNext, 127}, 1},
+      {"a fifth FOR is ignored",
+       Bytes{0xB0, kFor, 2, 0xB0, kFor, 2, 0xB0, kFor, 2, 0xB0, kFor, 2, 0xB0, kFor, 2} + note +
+           Bytes{0xB0, kNext, 127, 0xB0, kNext, 127, 0xB0, kNext, 127, 0xB0, kNext, 127, 0xB0,
+                 kNext, 127},
+       16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Player p({c.events + Bytes{0xFF, 0x2F, 0x00}});
+    p.sequencer.start(0);
+    p.run(at(100));
+    EXPECT_EQ(p.out.count(0x90, 60), c.notes);
+    EXPECT_EQ(p.sequencer.status(), audio::kStatusEnded);
+  }
+  Player nested({Bytes{0xB0, kFor, 2} + note + inner + Bytes{0xB0, kNext, 127, 0xFF, 0x2F, 0}});
+  nested.sequencer.start(0);
+  nested.run(at(100));
+  EXPECT_EQ(nested.out.count(0x90, 62), 6u);
+}
+
+TEST(Sequencer, ForeverLoopsNeverEnd) {
+  struct Case {
+    const char* name;
+    Bytes events;
+  };
+  const Case cases[] = {
+      {"FOR 0", Bytes{0xB0, kFor, 0, 0x90, 60, 100, 1, 0x04, 0xB0, kNext, 127, 0xFF, 0x2F, 0}},
+      // No interval inside: the clock must still move.
+      {"FOR 0 with an empty body", Bytes{0xB0, kFor, 0, 0xB0, kNext, 127, 0xFF, 0x2F, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Player p({c.events});
+    p.sequencer.start(0);
+    p.run(at(200));
+    EXPECT_EQ(p.sequencer.status(), audio::kStatusPlaying);
+  }
+  Player p({cases[0].events});
+  p.sequencer.start(0);
+  p.run(at(40) - 1);
+  EXPECT_EQ(p.out.count(0x90, 60), 10u);  // intervals 0, 4, ... 36
+}
+
+TEST(Sequencer, ControllersOfTheDriverStayOutOfTheSynth) {
+  Bytes events;
+  for (std::uint8_t c : {110, 111, 112, 113, 114, 118, 119, 120})
+    events = events + Bytes{0xB2, c, 100};
+  events =
+      events + Bytes{0xB2, 115, 5,    0xB2, 7,    100,  // 115: the next value comes from a table
+                     0xB2, 7,   90,   0xB2, 10,   30,   // later controllers as given
+                     0xC2, 19,  0xE2, 0,    0x50, 0xD2, 40, 0xA2, 60, 1, 0xFF, 0x2F, 0};
+  Player p({events});
+  p.sequencer.start(0);
+  std::vector<std::string> sent;
+  for (const auto& m : p.out.messages) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02X %d %d", m.status, m.d1, m.d2);
+    sent.emplace_back(text);
+  }
+  sent.resize(7);  // the release at the end follows
+  EXPECT_EQ(sent, (std::vector<std::string>{"B2 7 0", "B2 7 90", "B2 10 30", "C2 19 0", "E2 0 80",
+                                            "D2 40 0", "A2 60 1"}));
+}
+
+TEST(Sequencer, StatusAndRelease) {
+  Player p({fixture::ended({0x90, 60, 100, 50, 0x91, 61, 100, 50, 0x05}),
+            fixture::ended({0x90, 70, 100, 2, 0x0A})});
+  EXPECT_EQ(p.sequencer.status(), audio::kStatusStopped);  // registered only
+  EXPECT_EQ(p.sequencer.sequence_count(), 2u);
+
+  p.sequencer.start(0);
+  EXPECT_EQ(p.sequencer.status(), audio::kStatusPlaying);
+  p.run(at(5) - 1);
+  EXPECT_EQ(p.sequencer.status(), audio::kStatusPlaying);
+  p.run(1);
+  EXPECT_EQ(p.sequencer.status(), audio::kStatusEnded);
+  // The end released both held notes, then sustain and all notes on every channel.
+  EXPECT_EQ(p.out.count(0x80, 60) + p.out.count(0x81, 61), 2u);
+  for (std::uint8_t ch = 0; ch < 16; ++ch) {
+    EXPECT_EQ(p.out.count(static_cast<std::uint8_t>(0xB0 | ch), 64), 1u);
+    EXPECT_EQ(p.out.count(static_cast<std::uint8_t>(0xB0 | ch), 123), 1u);
+  }
+  p.sequencer.stop();
+  EXPECT_EQ(p.sequencer.status(), audio::kStatusStopped);
+
+  // A stop mid-note releases it and is never status 2.
+  p.sequencer.start(1);
+  p.run(10);
+  p.sequencer.stop();
+  EXPECT_EQ(p.out.count(0x80, 70), 1u);
+  p.run(at(20));
+  EXPECT_EQ(p.sequencer.status(), audio::kStatusStopped);
+  EXPECT_EQ(p.out.count(0x80, 70), 1u);
+
+  // An absent sequence plays nothing and stays stopped.
+  const std::size_t before = p.out.messages.size();
+  p.sequencer.start(2);
+  p.run(at(20));
+  EXPECT_EQ(p.sequencer.status(), audio::kStatusStopped);
+  EXPECT_EQ(p.out.messages.size(), before);
+
+  // Registering another image stops what plays.
+  p.sequencer.start(0);
+  p.sequencer.load({});
+  EXPECT_EQ(p.sequencer.status(), audio::kStatusStopped);
+  EXPECT_EQ(p.out.count(0x80, 60), 2u);
+}
+
+TEST(Sequencer, RestartPlaysFromTheTopOnTheSampleClock) {
+  Player p({fixture::ended({0x90, 60, 100, 1, 0x02})});
+  p.sequencer.start(0);
+  p.run(1000);
+  ASSERT_EQ(p.sequencer.status(), audio::kStatusEnded);
+  p.sequencer.start(0);  // at frame 1000: its intervals count from here
+  p.run(1000);
+  EXPECT_EQ(p.out.notes(),
+            (std::vector<std::string>{"0 on 60", "367 off 60", "1000 on 60", "1367 off 60"}));
+}
+
+TEST(Sequencer, DamagedImagesPlayWithoutHanging) {
+  const Bytes good =
+      fixture::xdir_cat({fixture::ended({0xB0, kFor, 0, 0x90, 60, 100, 3, 0x02, 0xB0, kNext, 127}),
+                         fixture::ended({0xC0, 5, 0x90, 61, 100, 0x81, 0x00, 0x03})});
+  std::uint32_t seed = 7;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (int round = 0; round < 300; ++round) {
+    Bytes image = good;
+    for (int i = 0; i < 3; ++i) image[next() % image.size()] = static_cast<std::uint8_t>(next());
+    Recorder out;
+    audio::Sequencer sequencer(out);
+    sequencer.load(audio::xmi::parse_image(image.data(), image.size()));
+    std::vector<float> buffer(2 * 4096);
+    for (std::uint16_t s = 0; s < 3; ++s) {
+      sequencer.start(s);
+      for (int i = 0; i < 4; ++i) sequencer.render(buffer.data(), 4096);
+      EXPECT_LE(sequencer.status(), audio::kStatusEnded);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+#include "authoring/midi.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
+
+#include "authoring/xmi.h"
+#ifdef QUIRVAN_HAVE_PLATFORM_XMI
+#include "platform/audio/xmi_parser.h"
+#endif
+
+namespace authoring {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes cat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+Bytes be32(std::size_t v) {
+  return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+          static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+}
+
+Bytes smf(int format, std::uint16_t division, const std::vector<Bytes>& tracks) {
+  Bytes out = {'M',
+               'T',
+               'h',
+               'd',
+               0,
+               0,
+               0,
+               6,
+               0,
+               static_cast<std::uint8_t>(format),
+               0,
+               static_cast<std::uint8_t>(tracks.size()),
+               static_cast<std::uint8_t>(division >> 8),
+               static_cast<std::uint8_t>(division)};
+  for (const Bytes& t : tracks) {
+    out = cat(out, cat(cat({'M', 'T', 'r', 'k'}, be32(t.size() + 4)), t));
+    out = cat(out, {0, 0xFF, 0x2F, 0});
+  }
+  return out;
+}
+
+// A note as the XMI stream holds it.
+using Note = std::tuple<std::uint32_t, int, int, int,
+                        std::uint32_t>;  // time, status, key, velocity, duration
+
+std::vector<Note> notes_of(const Bytes& events) {
+  const XmiEvents decoded = decode_xmi_events(events);
+  EXPECT_EQ(decoded.error, "");
+  std::vector<Note> notes;
+  for (const XmiEvent& e : decoded.events) {
+    if ((e.status & 0xF0) == 0x90)
+      notes.emplace_back(e.time, e.status, e.data[0], e.data[1], e.duration);
+  }
+  return notes;
+}
+
+#ifdef QUIRVAN_HAVE_PLATFORM_XMI
+std::vector<Note> platform_notes(const Bytes& image, std::size_t sequence) {
+  const auto sequences = audio::xmi::parse_image(image.data(), image.size());
+  EXPECT_GT(sequences.size(), sequence);
+  std::vector<Note> notes;
+  std::uint32_t now = 0;
+  for (const auto& e : sequences.at(sequence)) {
+    if (e.kind == audio::xmi::Event::Kind::wait) now += e.value;
+    if (e.kind == audio::xmi::Event::Kind::note)
+      notes.emplace_back(now, e.status, e.d1, e.d2, e.value);
+  }
+  return notes;
+}
+#endif
+
+// Two tracks, 96 ticks a quarter; the tempo doubles after one second.
+Bytes two_track_song() {
+  const Bytes tempo = {0,    0xFF, 0x51, 3,    0x07, 0xA1, 0x20,         // 500000 us at 0
+                       0x81, 0x40, 0xFF, 0x51, 3,    0x03, 0xD0, 0x90};  // 250000 us at 192
+  const Bytes notes = {0,    0xC0, 5,                                    // program change at 0
+                       0,    0x90, 60, 100,                              // C on at 0
+                       0x60, 0x80, 60, 0,                                // off at 96: half a second
+                       0x60, 0x91, 64, 90,   // E on, channel 2, at 192: one second
+                       0x60, 64,   0,        // running status, velocity 0: off at 288
+                       0,    0x90, 67, 80};  // G never ends: held to the end
+  return smf(1, 96, {tempo, notes});
+}
+
+TEST(MidiToXmi, NotesKeepTheirTimesAndLengthsInIntervals) {
+  const auto sequences = xmi_events_from_smf(two_track_song(), "song.mid");
+  ASSERT_EQ(sequences.size(), 1u);
+  const std::vector<Note> expected = {
+      {0, 0x90, 60, 100, 60}, {120, 0x91, 64, 90, 30}, {150, 0x90, 67, 80, 0}};
+  EXPECT_EQ(notes_of(sequences[0]), expected);
+  const XmiEvents decoded = decode_xmi_events(sequences[0]);
+  EXPECT_TRUE(decoded.ended);
+  EXPECT_EQ(decoded.events.front().status, 0xC0);
+  EXPECT_EQ(decoded.events.back().time, 150u);  // the end
+  // No meta event but the end; no running status.
+  for (const XmiEvent& e : decoded.events) {
+    if (e.status == 0xFF) {
+      EXPECT_EQ(e.data[0], 0x2F);
+    }
+  }
+#ifdef QUIRVAN_HAVE_PLATFORM_XMI
+  EXPECT_EQ(platform_notes(xmi_from_sequences(sequences), 0), expected);
+#endif
+}
+
+TEST(MidiToXmi, LongWaitsAndSmpteTime) {
+  // 25 frames of 40 ticks: 1000 ticks a second; 3 s is 360 intervals.
+  const Bytes track = {0, 0x90, 50, 1, 0x97, 0x38, 0x80, 50, 0};
+  const auto sequences = xmi_events_from_smf(smf(0, 0xE728, {track}), "smpte.mid");
+  ASSERT_EQ(sequences.size(), 1u);
+  EXPECT_EQ(notes_of(sequences[0]), (std::vector<Note>{{0, 0x90, 50, 1, 360}}));
+  // The wait to the end is written as counts below 80h: 127 + 127 + 106.
+  const Bytes tail(sequences[0].end() - 6, sequences[0].end());
+  EXPECT_EQ(tail, (Bytes{0x7F, 0x7F, 0x6A, 0xFF, 0x2F, 0x00}));
+}
+
+TEST(MidiToXmi, SeveralFilesMakeOneImageWithEvenChunks) {
+  const Bytes one = smf(0, 96, {{0, 0x90, 60, 100, 0x60, 0x80, 60, 0}});
+  std::vector<Bytes> all;
+  for (const Bytes& file : {one, two_track_song(), one}) {
+    for (auto& s : xmi_events_from_smf(file, "f.mid")) all.push_back(s);
+  }
+  // A type-2 file gives one sequence per track.
+  for (auto& s : xmi_events_from_smf(smf(2, 96, {{0, 0x90, 1, 1}, {0, 0x90, 2, 2}}), "t2.mid")) {
+    all.push_back(s);
+  }
+  const Bytes image = xmi_from_sequences(all);
+  const XmiImage parsed = parse_xmi(image);
+  EXPECT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.info_count, 5);
+  ASSERT_EQ(parsed.sequences.size(), 5u);
+  EXPECT_EQ(std::get<2>(notes_of(parsed.sequences[4].events).at(0)), 2);
+  // Walk every chunk: each length is even.
+  std::size_t checked = 0;
+  std::function<void(std::size_t, std::size_t)> walk = [&](std::size_t at, std::size_t end) {
+    while (at + 8 <= end) {
+      const std::string id(image.begin() + static_cast<std::ptrdiff_t>(at),
+                           image.begin() + static_cast<std::ptrdiff_t>(at + 4));
+      const std::size_t length = std::size_t{image[at + 4]} << 24 |
+                                 std::size_t{image[at + 5]} << 16 |
+                                 std::size_t{image[at + 6]} << 8 | image[at + 7];
+      EXPECT_EQ(length % 2, 0u) << id << " at " << at;
+      ++checked;
+      if (id == "FORM" || id == "CAT ") walk(at + 12, at + 8 + length);
+      at += 8 + length;
+    }
+  };
+  walk(0, image.size());
+  EXPECT_EQ(checked, 3u + 2 * 5);  // XDIR, INFO, CAT, then FORM and EVNT for each
+#ifdef QUIRVAN_HAVE_PLATFORM_XMI
+  for (std::size_t s = 0; s < 5; ++s) EXPECT_EQ(platform_notes(image, s), notes_of(all[s])) << s;
+#endif
+}
+
+TEST(XmiToMidi, NotesComeBackAtTheSameIntervals) {
+  const auto sequences = xmi_events_from_smf(two_track_song(), "song.mid");
+  const Bytes mid = smf_from_xmi_events(sequences[0]);
+  // 60 ticks a quarter at 500000 us: one tick per interval.
+  EXPECT_EQ(Bytes(mid.begin() + 12, mid.begin() + 14), (Bytes{0, 60}));
+  const auto again = xmi_events_from_smf(mid, "again.mid");
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(notes_of(again[0]), notes_of(sequences[0]));
+  EXPECT_EQ(again[0], sequences[0]);
+}
+
+TEST(MidiToXmi, RefusesFilesThatDoNotParse) {
+  struct Case {
+    const char* name;
+    Bytes file;
+    const char* words;
+  };
+  Bytes cut = two_track_song();
+  cut.resize(cut.size() - 12);
+  const Case cases[] = {
+      {"not MIDI", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "no MThd header"},
+      {"format 3", smf(3, 96, {{}}), "format 3"},
+      {"data without status", smf(0, 96, {{0, 60, 100}}), "without a status byte"},
+      {"cut track", cut, "runs past its track"},
+      {"division 0", smf(0, 0, {{}}), "division of 0"},
+  };
+  for (const Case& c : cases) {
+    try {
+      xmi_events_from_smf(c.file, "bad.mid");
+      ADD_FAILURE() << c.name;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("bad.mid: "), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos)
+          << c.name << ": " << e.what();
+    }
+  }
+}
+
+Bytes chunk(const std::string& id, const Bytes& body, bool pad = true) {
+  Bytes out = cat(Bytes(id.begin(), id.end()), cat(be32(body.size()), body));
+  if (pad && body.size() % 2 != 0) out.push_back(0);
+  return out;
+}
+
+TEST(XmiReader, AcceptsTheThreeShapesAndReportsDamage) {
+  const Bytes nine = {0x90, 60, 100, 10, 0x05, 0x05, 0xFF, 0x2F, 0x00};  // an odd length
+  const Bytes form = chunk("FORM", cat({'X', 'M', 'I', 'D'}, chunk("EVNT", nine)));
+  const Bytes form_unpadded =
+      chunk("FORM", cat({'X', 'M', 'I', 'D'}, chunk("EVNT", nine, false)), false);
+  struct Case {
+    const char* name;
+    Bytes image;
+    std::size_t sequences;
+    const char* error;  // a piece of it, or "" for none
+  };
+  const Case cases[] = {
+      {"bare FORM", form, 1, ""},
+      {"CAT alone", chunk("CAT ", cat(cat({'X', 'M', 'I', 'D'}, form), form)), 2, ""},
+      {"XDIR and CAT",
+       cat(chunk("FORM", cat({'X', 'D', 'I', 'R'}, chunk("INFO", {1, 0}))),
+           chunk("CAT ", cat({'X', 'M', 'I', 'D'}, form))),
+       1, ""},
+      {"unpadded odd chunks",
+       chunk("CAT ", cat(cat({'X', 'M', 'I', 'D'}, form_unpadded), form_unpadded)), 2, ""},
+      {"garbage", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0}, 0, "no CAT XMID or FORM XMID"},
+      {"too short", {'F', 'O'}, 0, "too short"},
+      {"no EVNT", chunk("FORM", cat({'X', 'M', 'I', 'D'}, chunk("TIMB", {0, 0}))), 0, "no EVNT"},
+      {"cut event", chunk("FORM", cat({'X', 'M', 'I', 'D'}, chunk("EVNT", {0x90, 60}))), 1,
+       "cut short"},
+      {"no end", chunk("FORM", cat({'X', 'M', 'I', 'D'}, chunk("EVNT", {0x90, 60, 1, 2}))), 1,
+       "no end-of-track"},
+      {"length past the image", Bytes(form.begin(), form.end() - 4), 1, "runs past"},
+  };
+  for (const Case& c : cases) {
+    const XmiImage image = parse_xmi(c.image);
+    EXPECT_EQ(image.sequences.size(), c.sequences) << c.name;
+    if (*c.error == '\0') {
+      EXPECT_EQ(image.error, "") << c.name;
+    } else {
+      EXPECT_NE(image.error.find(c.error), std::string::npos) << c.name << ": " << image.error;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace authoring

@@ -1,0 +1,93 @@
+#include "authoring/sound.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+
+namespace authoring {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A sine WAV of `seconds` at `rate` with `channels` channels, 16-bit.
+fs::path sine_wav(const std::string& name, double seconds, int rate, int channels) {
+  const fs::path path = fs::temp_directory_path() /
+                        ("quirvan_sound_test_" + std::to_string(getpid()) + name + ".wav");
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  EXPECT_NE(f, nullptr);
+  const auto frames = static_cast<std::size_t>(seconds * rate);
+  std::vector<float> data(frames * static_cast<std::size_t>(channels));
+  for (std::size_t i = 0; i < frames; ++i) {
+    const float v =
+        0.5f *
+        static_cast<float>(std::sin(2 * std::numbers::pi * 440.0 * static_cast<double>(i) / rate));
+    for (int c = 0; c < channels; ++c)
+      data[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] = v;
+  }
+  sf_writef_float(f, data.data(), static_cast<sf_count_t>(frames));
+  sf_close(f);
+  return path;
+}
+
+TEST(Sound, SineIsResampledToMonoEightBits) {
+  const fs::path path = sine_wav("sine", 1.0, 44100, 2);
+  const auto samples = convert_sound(path.string());
+  fs::remove(path);
+  EXPECT_NEAR(static_cast<double>(samples.size()), 11025, 2);
+  const auto [lo, hi] = std::minmax_element(samples.begin(), samples.end());
+  // Amplitude 0.5 around the unsigned middle 128.
+  EXPECT_NEAR(*lo, 64, 3);
+  EXPECT_NEAR(*hi, 192, 3);
+  double sum = 0;
+  for (auto s : samples) sum += s;
+  EXPECT_NEAR(sum / static_cast<double>(samples.size()), 128, 1);
+}
+
+TEST(Sound, OwnWavComesBackByteForByte) {
+  std::vector<std::uint8_t> samples(1001);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(i * 7);
+  const fs::path path =
+      fs::temp_directory_path() / ("quirvan_sound_test_own" + std::to_string(getpid()) + ".wav");
+  const auto wav = sound_wav(samples);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(wav.data(), 1, wav.size(), f);
+  std::fclose(f);
+  EXPECT_EQ(convert_sound(path.string()), samples);
+  fs::remove(path);
+}
+
+TEST(Sound, RefusesWhatTheViewerCannotPlay) {
+  struct Case {
+    const char* name;
+    double seconds;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"empty", 0, "no samples"},
+      {"too long", 6.0, "66150 samples (6.0 s) at 11025 Hz, 615 samples (0.1 s) too long"},
+  };
+  for (const Case& c : cases) {
+    const fs::path path = sine_wav(c.name, c.seconds, 11025, 1);
+    try {
+      convert_sound(path.string());
+      ADD_FAILURE() << c.name;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(path.string() + ": "), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
+    }
+    fs::remove(path);
+  }
+  EXPECT_THROW(convert_sound("/nonexistent/sound.wav"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace authoring

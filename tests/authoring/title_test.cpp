@@ -1,0 +1,153 @@
+#include "authoring/title.h"
+
+#include <gtest/gtest.h>
+#include <spng.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "authoring/issue_file.h"
+
+namespace authoring {
+namespace {
+
+constexpr std::size_t kPixels = 640 * 480;
+
+std::vector<std::uint8_t> encode_png(std::uint32_t w, std::uint32_t h, std::uint8_t colour_type,
+                                     const std::vector<std::uint8_t>& data,
+                                     const spng_plte* plte = nullptr,
+                                     const spng_trns* trns = nullptr) {
+  std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
+  spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+  spng_ihdr ihdr{};
+  ihdr.width = w;
+  ihdr.height = h;
+  ihdr.bit_depth = 8;
+  ihdr.color_type = colour_type;
+  spng_set_ihdr(ctx.get(), &ihdr);
+  if (plte != nullptr) spng_set_plte(ctx.get(), const_cast<spng_plte*>(plte));
+  if (trns != nullptr) spng_set_trns(ctx.get(), const_cast<spng_trns*>(trns));
+  EXPECT_EQ(
+      spng_encode_image(ctx.get(), data.data(), data.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE),
+      0);
+  std::size_t length = 0;
+  int err = 0;
+  auto* buffer = static_cast<std::uint8_t*>(spng_get_png_buffer(ctx.get(), &length, &err));
+  std::vector<std::uint8_t> png(buffer, buffer + length);
+  std::free(buffer);
+  return png;
+}
+
+std::vector<std::uint8_t> every_index() {
+  std::vector<std::uint8_t> pixels(kPixels);
+  for (std::size_t i = 0; i < kPixels; ++i) pixels[i] = static_cast<std::uint8_t>(i * 31 % 256);
+  return pixels;
+}
+
+std::vector<std::uint8_t> prefix(std::vector<std::uint8_t> v, std::size_t n) {
+  v.resize(n);
+  return v;
+}
+
+TEST(Title, PicturesInTheViewersPaletteKeepTheirIndices) {
+  const auto pixels = every_index();
+  for (const auto& file : {title_png(pixels), make_title_bmp(pixels)}) {
+    const TitlePicture t = convert_title(file, "title");
+    EXPECT_TRUE(t.kept_indices);
+    EXPECT_EQ(t.pixels, pixels);  // ring entries 1..192 included
+  }
+}
+
+TEST(Title, ColoursMapToTheNearestFixedEntryAndTransparencyToZero) {
+  std::vector<std::uint8_t> rgba(kPixels * 4, 0);  // transparent black
+  for (std::size_t i = 0; i < kPixels; ++i) {
+    if (i % 640 >= 320) {
+      rgba[4 * i] = 250;  // nearly red
+      rgba[4 * i + 3] = 255;
+    }
+  }
+  const std::size_t odd = 100 * 640 + 500;  // one magenta pixel, far from any fixed entry
+  rgba[4 * odd] = 214;
+  rgba[4 * odd + 1] = 45;
+  rgba[4 * odd + 2] = 214;
+  rgba[4 * (5 * 640 + 5) + 3] = 100;  // mostly transparent counts as transparent
+  const TitlePicture t =
+      convert_title(encode_png(640, 480, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, rgba), "t.png");
+  EXPECT_FALSE(t.kept_indices);
+  EXPECT_EQ(t.pixels[0], 0);
+  EXPECT_EQ(t.pixels[5 * 640 + 5], 0);
+  EXPECT_EQ(t.pixels[400], 195);
+  EXPECT_EQ(t.worst_x, 500);
+  EXPECT_EQ(t.worst_y, 100);
+  EXPECT_GT(t.worst_distance, 50);
+}
+
+TEST(Title, IndexedPicturesInAnotherPaletteAreMapped) {
+  spng_plte plte{};
+  plte.n_entries = 3;
+  plte.entries[0] = {0, 0, 255, 0};  // blue
+  plte.entries[1] = {255, 255, 255, 0};
+  plte.entries[2] = {9, 9, 9, 0};  // hidden by tRNS
+  spng_trns trns{};
+  trns.n_type3_entries = 3;
+  trns.type3_alpha[0] = trns.type3_alpha[1] = 255;
+  std::vector<std::uint8_t> idx(kPixels, 0);
+  idx[1] = 1;
+  idx[2] = 2;
+  const TitlePicture t =
+      convert_title(encode_png(640, 480, SPNG_COLOR_TYPE_INDEXED, idx, &plte, &trns), "t.png");
+  EXPECT_FALSE(t.kept_indices);
+  EXPECT_EQ(t.pixels[0], 197);  // AZUL
+  EXPECT_EQ(t.pixels[1], 255);
+  EXPECT_EQ(t.pixels[2], 0);
+  EXPECT_EQ(t.worst_distance, 0);
+}
+
+TEST(Title, TrueColourBmpIsMapped) {
+  const std::size_t header = 54;
+  std::vector<std::uint8_t> bmp(header + kPixels * 3, 0);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put32(10, header);
+  put32(14, 40);
+  put32(18, 640);
+  put32(22, 480);
+  bmp[26] = 1;
+  bmp[28] = 24;
+  bmp[header + 2] = 255;  // the first stored pixel is the bottom left: red
+  const TitlePicture t = convert_title(bmp, "t.bmp");
+  EXPECT_EQ(t.pixels[479 * 640], 195);
+  EXPECT_EQ(t.pixels[0], 199);  // black
+}
+
+TEST(Title, RefusesWhatIsNotATitlePicture) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> file;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"small PNG",
+       encode_png(320, 200, SPNG_COLOR_TYPE_GRAYSCALE, std::vector<std::uint8_t>(64000)),
+       "is 320 x 200, it must be 640 x 480"},
+      {"cut BMP", prefix(make_title_bmp(every_index()), 5000), "ends before its pixels"},
+      {"text", {'h', 'o', 'l', 'a'}, "not a PNG or BMP"},
+      {"cut PNG", prefix(title_png(every_index()), 100), "cannot read the PNG"},
+  };
+  for (const Case& c : cases) {
+    try {
+      convert_title(c.file, "titulo.png");
+      ADD_FAILURE() << c.name;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("titulo.png: "), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos)
+          << c.name << ": " << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace authoring

@@ -1,0 +1,164 @@
+// The headless runner and the executable's ways in and out, run as a user would.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "tests/platform/run_quirvan.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pc::testing::issue_dir;
+using pc::testing::read_file;
+using pc::testing::run_quirvan;
+using pc::testing::write_file;
+
+// Through the disclaimer to the menu, then a section and back.
+constexpr const char* kTour =
+    "key s\n"
+    "ticks 3\n"
+    "key enter\n"  // leaves the title for the menu
+    "ticks 5\n"
+    "state menu.json\n"
+    "shot menu.png\n"
+    "key enter\n"
+    "ticks 4\n"
+    "shot article.png\n"
+    "key esc\n"
+    "ticks 2\n"
+    "state back.json\n";
+
+TEST(Runner, TwoIdenticalRunsWriteIdenticalBytes) {
+  const fs::path dir = issue_dir("determinism");
+  write_file(dir / "tour.txt", kTour);
+  std::string first[5];
+  for (int run = 0; run < 2; ++run) {
+    const auto r = run_quirvan({"--headless", "--script=tour.txt", "--trace=trace.txt",
+                                "--audio-out=out.wav", "--bios-ticks=4660"},
+                               dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string files[5] = {read_file(dir / "menu.png"), read_file(dir / "article.png"),
+                                  read_file(dir / "menu.json"), read_file(dir / "trace.txt"),
+                                  read_file(dir / "back.json")};
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_FALSE(files[i].empty()) << i;
+      if (run == 0)
+        first[i] = files[i];
+      else
+        EXPECT_EQ(files[i], first[i]) << i;
+    }
+  }
+  EXPECT_NE(first[0], first[1]);  // the article is not the menu
+  EXPECT_EQ(read_file(dir / "trace.txt").substr(0, 13), "tick=0 key=73");
+}
+
+TEST(Runner, StateHasTheMachineAndTicksMoveTheClock) {
+  const fs::path dir = issue_dir("state");
+  write_file(dir / "s.txt",
+             "key s\nticks 3\nkey enter\nticks 2\nstate a.json\nticks 10\nstate b.json\n");
+  const auto r = run_quirvan({"--headless", "--script=s.txt"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto a = nlohmann::json::parse(read_file(dir / "a.json"));
+  const auto b = nlohmann::json::parse(read_file(dir / "b.json"));
+  EXPECT_EQ(a["mode"], "256");
+  EXPECT_EQ(a["visual_page"], 0);
+  ASSERT_EQ(a["dac"].size(), 256u);
+  for (const auto& entry : a["dac"]) {
+    ASSERT_EQ(entry.size(), 3u);
+    for (const auto& v : entry) EXPECT_LE(v.get<int>(), 63);
+  }
+  EXPECT_EQ(a["tick_handler_installed"], true);
+  EXPECT_TRUE(a["vars"].is_object());
+  EXPECT_EQ(b["tick"].get<int>() - a["tick"].get<int>(), 10);
+  EXPECT_NE(a["dac"], b["dac"]);  // the colour ring turned on the ticks
+}
+
+TEST(Runner, EndsWithStatusZeroAtTheFirstKeyWaitAfterTheScript) {
+  const fs::path dir = issue_dir("used_up");
+  write_file(dir / "s.txt", "key s\n");
+  const auto r = run_quirvan({"--headless", "--script=s.txt", "--trace=t.txt"}, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string trace = read_file(dir / "t.txt");
+  EXPECT_NE(trace.find(" exit=0\n"), std::string::npos) << trace;
+}
+
+TEST(Runner, UsageErrorsStopBeforeTheViewerStarts) {
+  const fs::path dir = issue_dir("usage");
+  write_file(dir / "bad.txt", "key s\n\nticks many\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--headless", "--script=bad.txt"}, "quirvan: bad.txt:3: bad tick count 'many'\n"},
+      {{"--headless", "--script=none.txt"}, "quirvan: none.txt: cannot read the script"},
+      {{"--bogus"}, "quirvan: unknown option --bogus (see --help)\n"},
+      {{"--heap=lots"}, "quirvan: bad value in --heap=lots (see --help)\n"},
+      {{"--script=bad.txt"}, "quirvan: --script needs --headless"},
+  };
+  for (const Case& c : cases) {
+    const auto r = run_quirvan(c.args, dir);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_EQ(r.err.substr(0, c.message.size()), c.message);
+    EXPECT_EQ(r.out, "");  // no disclaimer: the viewer never ran
+  }
+}
+
+TEST(Runner, HelpAndVersion) {
+  const fs::path dir = issue_dir("help");
+  const auto help = run_quirvan({"--help"}, dir);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--headless"), std::string::npos);
+  EXPECT_NE(help.out.find("--fail-graphics=256|all"), std::string::npos);
+  const auto version = run_quirvan({"--version"}, dir);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.substr(0, 8), "quirvan ");
+}
+
+TEST(Runner, PlatformOptionsReachTheViewer) {
+  const fs::path dir = issue_dir("options");
+  write_file(dir / "s.txt", "key s\nticks 2\n");
+  fs::create_directories(dir / "elsewhere");
+  fs::rename(dir / "QUIRVAN1.DAT", dir / "elsewhere" / "issue.dat");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string tail;  // how standard output ends
+  };
+  const Case cases[] = {
+      {{"--file=elsewhere/issue.dat"}, 0, ""},
+      {{}, 1, "ERROR:No encuentro QUIRVAN.DAT, ponete las pilas che!\n"},
+      {{"--file=elsewhere/issue.dat", "--fail-graphics=all"},
+       10,
+       "Lo siento che, pero necesito un VGA como minimo"},
+      {{"--file=elsewhere/issue.dat", "--heap=300000"}, 3, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless", "--script=s.txt"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = run_quirvan(args, dir);
+    EXPECT_EQ(r.status, c.status) << (c.args.empty() ? "" : c.args.back()) << r.err;
+    ASSERT_GE(r.out.size(), c.tail.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - c.tail.size()), c.tail);
+  }
+}
+
+TEST(Runner, EndOfInputAtTheDisclaimerIsAClearError) {
+  const fs::path dir = issue_dir("eof");
+  const auto r = run_quirvan({}, dir, "/dev/null");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("quirvan: end of input while waiting for a key\n"), std::string::npos)
+      << r.err;
+}
+
+TEST(Runner, APipeIsReadByteByByte) {
+  const fs::path dir = issue_dir("pipe");
+  write_file(dir / "keys.txt", "n");
+  const auto r = run_quirvan({}, dir, (dir / "keys.txt").string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.substr(r.out.size() - 11), "CARETA!!!!!");
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// The C run-time the viewer had: generator, far heap, files, console text.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/files.h"
+#include "platform/heap.h"
+#include "tests/platform/fake_backend.h"
+
+namespace {
+
+TEST(Generator, DrawsOfTheDosCompilersForASeed) {
+  pc::testing::MachineTest machine;
+  struct Case {
+    unsigned seed;
+    std::vector<int> draws;
+  };
+  for (const Case& c :
+       {Case{1, {346, 130, 10982, 1090, 11656}}, Case{0, {0, 346, 130, 10982, 1090}},
+        Case{0xFFFF, {19674, 22826, 13739, 4027, 10529}}}) {
+    dos_srand(c.seed);
+    std::vector<int> got;
+    for (std::size_t i = 0; i < c.draws.size(); ++i) got.push_back(dos_rand());
+    EXPECT_EQ(got, c.draws) << "seed " << c.seed;
+  }
+}
+
+class Heap : public ::testing::Test {
+ protected:
+  void SetUp() override { pc::set_heap_limit(100); }
+  void TearDown() override {
+    for (void* b : blocks) farfree(b);
+    pc::set_heap_limit(pc::kDefaultHeapLimit);
+  }
+  void* take(void* b) {
+    if (b) blocks.push_back(b);
+    return b;
+  }
+  pc::testing::MachineTest machine;
+  std::vector<void*> blocks;
+};
+
+TEST_F(Heap, RefusesWhatWouldPassTheLimit) {
+  ASSERT_NE(take(farmalloc(60)), nullptr);
+  EXPECT_EQ(farmalloc(41), nullptr);
+  ASSERT_NE(take(farmalloc(40)), nullptr);
+  EXPECT_EQ(pc::heap_in_use(), 100u);
+  EXPECT_EQ(farmalloc(1), nullptr);
+}
+
+TEST_F(Heap, SizeZeroIsAFailure) {
+  EXPECT_EQ(farmalloc(0), nullptr);
+  void* b = take(farmalloc(8));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(farrealloc(b, 0), nullptr);
+  EXPECT_EQ(pc::heap_block_size(b), 8u);  // the block is kept
+}
+
+TEST_F(Heap, SizesNeverWrap) {
+  ASSERT_NE(take(farmalloc(4)), nullptr);
+  EXPECT_EQ(farmalloc(ULONG_MAX - 1), nullptr);
+  EXPECT_EQ(farmalloc(ULONG_MAX), nullptr);
+  pc::set_heap_limit(ULONG_MAX);
+  EXPECT_EQ(farmalloc(ULONG_MAX - 2), nullptr);  // 4 + (2^64 - 3) passes the limit
+}
+
+TEST_F(Heap, AResizeCountsItsNewSize) {
+  void* b = farmalloc(50);
+  ASSERT_NE(b, nullptr);
+  static_cast<unsigned char*>(b)[49] = 7;
+  void* grown = farrealloc(b, 90);
+  ASSERT_NE(grown, nullptr);
+  take(grown);
+  EXPECT_EQ(pc::heap_in_use(), 90u);
+  EXPECT_EQ(static_cast<unsigned char*>(grown)[49], 7);
+  EXPECT_EQ(static_cast<unsigned char*>(grown)[89], 0);  // new bytes are zero: runs repeat
+  EXPECT_EQ(farrealloc(grown, 101), nullptr);
+  EXPECT_EQ(pc::heap_block_size(grown), 90u);
+  void* shrunk = farrealloc(grown, 10);
+  ASSERT_NE(shrunk, nullptr);
+  blocks.back() = shrunk;
+  EXPECT_EQ(pc::heap_in_use(), 10u);
+  EXPECT_EQ(pc::heap_block_size(nullptr), 0u);
+}
+
+TEST_F(Heap, FreeGivesTheBytesBack) {
+  void* b = farmalloc(100);
+  ASSERT_NE(b, nullptr);
+  farfree(b);
+  farfree(nullptr);
+  EXPECT_EQ(pc::heap_in_use(), 0u);
+  EXPECT_EQ(pc::heap_block_size(b), 0u);
+}
+
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("quirvan_files_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override {
+    pc::set_issue_path("");
+    std::filesystem::remove_all(dir);
+  }
+  void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  }
+  pc::testing::MachineTest machine;
+  std::filesystem::path dir;
+};
+
+TEST_F(Files, GetwReadsLittleEndianWordsAndFfPastTheEnd) {
+  write("w.bin", std::string("\x34\x12\xFF\xFF\x7A", 5));
+  std::FILE* f = dos_fopen((dir / "w.bin").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(dos_getw(f), 0x1234);
+  EXPECT_EQ(dos_getw(f), 0xFFFF);
+  EXPECT_EQ(dos_getw(f), 0xFF7A);  // the missing byte reads as FFh
+  EXPECT_EQ(dos_getw(f), EOF);
+  std::fclose(f);
+}
+
+TEST_F(Files, IssueNameGoesToTheFileOption) {
+  write("mine.dat", "issue");
+  pc::set_issue_path((dir / "mine.dat").string());
+  for (const char* name : {"QUIRVAN1.DAT", "quirvan1.dat"}) {
+    std::FILE* f = dos_fopen(name, "rb");
+    ASSERT_NE(f, nullptr) << name;
+    EXPECT_EQ(std::fgetc(f), 'i');
+    std::fclose(f);
+  }
+}
+
+TEST_F(Files, NamesIgnoreCaseAsOnDos) {
+  write("Quirvan1.dat", "x");
+  std::FILE* f = dos_fopen((dir / "QUIRVAN1.DAT").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_EQ(dos_fopen((dir / "MISSING.DAT").c_str(), "rb"), nullptr);
+}
+
+TEST(Console, CodePage437BecomesUtf8OnlyWhenAsked) {
+  const std::string question =
+      "\xA8"
+      "Acepta esto?[Si/No]\n\t\xA4\xDB";
+  EXPECT_EQ(pc::console_text(question, true), "¿Acepta esto?[Si/No]\n\tñ█");
+  EXPECT_EQ(pc::console_text(question, false), question);
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// Running the viewer headless on a fixture issue and reading what it wrote.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "authoring/issue_file.h"
+
+namespace e2e {
+
+struct TraceLine {
+  std::uint64_t tick = 0;
+  std::string what;  // the line after "tick=N "
+};
+
+struct Run {
+  int status = -1;
+  std::string dir;  // where the script's shots and states went
+  std::vector<TraceLine> trace;
+
+  nlohmann::json state(const std::string& name) const;  // a state file's "vars" and the rest
+  std::vector<std::uint8_t> shot(const std::string& name) const;  // 640 x 480 palette indices
+  // The tick of the first line that begins with `what`, from line `from` on; -1 when none.
+  long long tick_of(const std::string& what, std::size_t from = 0) const;
+  std::size_t index_of(const std::string& what, std::size_t from = 0) const;
+};
+
+// Writes the issue and the script into a fresh directory and runs
+// `quirvan --headless --script=... --file=... --trace=... options switches`.
+Run run(const authoring::Issue& issue, const std::string& script,
+        const std::vector<std::string>& options = {});
+
+// The fixture most runs use: five sounds whose lengths tell them apart, two music
+// files of short silent sequences, four sections and two phrases.
+authoring::Issue standard_issue();
+
+constexpr std::uint32_t kOpening = 65535;   // 108 ticks
+constexpr std::uint32_t kFarewell = 11024;  // 18
+constexpr std::uint32_t kEnter = 22050;     // 54
+constexpr std::uint32_t kExit = 11025;      // 36
+constexpr std::uint32_t kFlash = 5000;      // 18
+
+}  // namespace e2e

@@ -1,0 +1,328 @@
+// quirvan-issue as a user meets it: files in, files and messages out.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "authoring/issue_file.h"
+#include "authoring/midi.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using authoring::Bytes;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void spill(const fs::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+class QuirvanIssue : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           ("quirvan_issue_test_" + std::to_string(getpid()) + "_" + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir_);
+  }
+
+  Outcome run(const std::string& args) {
+    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
+    const std::string command = std::string("'") + QUIRVAN_ISSUE + "' " + args + " >'" +
+                                out.string() + "' 2>'" + err.string() + "'";
+    const int raw = std::system(command.c_str());
+    Outcome r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = slurp(out);
+    r.err = slurp(err);
+    return r;
+  }
+
+  fs::path path(const std::string& name) const { return dir_ / name; }
+  std::string quoted(const std::string& name) const { return "'" + path(name).string() + "'"; }
+
+  fs::path dir_;
+};
+
+// An issue that uses every corner the round trip must keep.
+authoring::Issue fixture() {
+  authoring::Issue issue;
+  issue.sounds = {{0, 128, 255}, {1}, {2, 3}, Bytes(5000, 130), {200, 50, 200}};
+  const Bytes song = {'M',  'T', 'h', 'd',  0,    0,  0, 6, 0,    0,    0,    1, 0,
+                      96,   'M', 'T', 'r',  'k',  0,  0, 0, 16,   0,    0xC0, 3, 0,
+                      0x90, 60,  100, 0x60, 0x80, 60, 0, 0, 0xFF, 0x2F, 0};
+  auto sequences = authoring::xmi_events_from_smf(song, "song.mid");
+  sequences.push_back(sequences.front());
+  issue.music[0] = authoring::xmi_from_sequences(sequences);
+  issue.music[3] = authoring::xmi_from_sequences({sequences.front()});  // 1 and 2 absent
+  issue.title.resize(640 * 480);
+  for (std::size_t i = 0; i < issue.title.size(); ++i) {
+    issue.title[i] = static_cast<std::uint8_t>(i / 640 + i % 640);
+  }
+  issue.phrases = {"Bienvenidos a QUIRVAN", "",
+                   "\xA4" "and\xA3 \x01 {llaves} \xFE"
+                   "C195"};
+  issue.sections = {
+      {"Editorial",
+       "\xFE"
+       "C197T\xA1tulo\n\n\xFE"
+       "C193Texto\tcon tab {y llaves}\n",
+       0, 0},
+      {"Se\xA4" "ales",
+       "\xFE"
+       "c123 raro \xFE"
+       "C999 \xFE"
+       "P \r fin",
+       3, 0},
+      {"Silencio", "", 0, 9},
+  };
+  return issue;
+}
+
+void write_bytes(const fs::path& p, const Bytes& b) {
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+std::map<std::string, std::string> tree(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = slurp(e.path());
+  }
+  return files;
+}
+
+TEST_F(QuirvanIssue, ExtractBuildExtractGivesEveryByteBack) {
+  write_bytes(path("a.dat"), authoring::write_issue(fixture()));
+  Outcome r = run("extract " + quoted("a.dat") + " -o " + quoted("one"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = run("build " + quoted("one/issue.toml") + " -o " + quoted("b.dat"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(slurp(path("b.dat")), slurp(path("a.dat")));
+  r = run("extract " + quoted("b.dat") + " -o " + quoted("two"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(tree(path("one")), tree(path("two")));
+  // One Standard MIDI file per sequence comes out beside each image.
+  EXPECT_TRUE(fs::exists(path("one/music/music0_1.mid")));
+  EXPECT_TRUE(fs::exists(path("one/music/music3_0.mid")));
+  EXPECT_NE(slurp(path("one/articles/section01.txt")).find("{color AZUL}Título"),
+            std::string::npos);
+}
+
+TEST_F(QuirvanIssue, BuildRefusesBadInputSayingWhatAndWhere) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> spoil;
+    std::vector<std::string> words;
+  };
+  auto edit = [](const fs::path& file, const std::string& from, const std::string& to) {
+    std::string text = slurp(file);
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    spill(file, text);
+  };
+  const Case cases[] = {
+      {"long phrase",
+       [](const fs::path& d) { spill(d / "phrases.txt", "uno\n" + std::string(199, 'x') + "\n"); },
+       {"phrases.txt:2:", "199 characters", "198"}},
+      {"no phrases",
+       [](const fs::path& d) { spill(d / "phrases.txt", ""); },
+       {"phrases.txt", "0 phrases"}},
+      {"unmappable character",
+       [](const fs::path& d) { spill(d / "articles/section02.txt", "hola\nsí €\n"); },
+       {"section02.txt:2:4:", "U+20AC"}},
+      {"bad markup",
+       [](const fs::path& d) { spill(d / "articles/section01.txt", "a\n{negrita}"); },
+       {"section01.txt:2:1:", "unknown markup"}},
+      {"unknown colour",
+       [](const fs::path& d) { spill(d / "articles/section01.txt", "{color FUCSIA}"); },
+       {"section01.txt:1:1:", "FUCSIA"}},
+      {"article too long",
+       [](const fs::path& d) {
+         spill(d / "articles/section03.txt",
+               std::string(40000, 'x') + "\n" + std::string(30000, 'y'));
+       },
+       {"section03.txt:2:", "65532"}},
+      {"sound too long",
+       [](const fs::path& d) {
+         Bytes wav = fs::exists(d) ? Bytes{} : Bytes{};
+         std::ifstream in(d / "sounds/flash.wav", std::ios::binary);
+         wav.assign(std::istreambuf_iterator<char>(in), {});
+         const std::uint32_t n = 70000;
+         wav.resize(44 + n, 128);
+         for (int i = 0; i < 4; ++i) wav[40 + i] = static_cast<std::uint8_t>(n >> (8 * i));
+         for (int i = 0; i < 4; ++i) wav[4 + i] = static_cast<std::uint8_t>((36 + n) >> (8 * i));
+         write_bytes(d / "sounds/flash.wav", wav);
+       },
+       {"flash.wav", "70000 samples", "4465 samples", "too long"}},
+      {"empty sound",
+       [](const fs::path& d) {
+         std::ifstream in(d / "sounds/farewell.wav", std::ios::binary);
+         Bytes wav(std::istreambuf_iterator<char>(in), {});
+         wav.resize(44);
+         for (int i = 0; i < 4; ++i) wav[40 + i] = 0;
+         wav[4] = 36;
+         write_bytes(d / "sounds/farewell.wav", wav);
+       },
+       {"farewell.wav", "no samples"}},
+      {"missing sound",
+       [](const fs::path& d) { fs::remove(d / "sounds/opening.wav"); },
+       {"opening.wav"}},
+      {"small title",
+       [](const fs::path& d) {
+         write_bytes(d / "title.png", {'B', 'M'});
+       },
+       {"title.png", "BMP"}},
+      {"music that does not parse",
+       [](const fs::path& d) { spill(d / "music/music0.xmi", "FORM"); },
+       {"music0.xmi", "not a usable XMI image"}},
+      {"MIDI that does not parse",
+       [&](const fs::path& d) {
+         spill(d / "bad.mid", "MThd");
+         edit(d / "issue.toml", "xmi = 'music/music3.xmi'", "midi = ['bad.mid']");
+       },
+       {"bad.mid", "Standard MIDI"}},
+      {"sequence not in the file",
+       [&](const fs::path& d) {
+         edit(d / "issue.toml", "music = 3\nsequence = 0", "music = 3\nsequence = 1");
+       },
+       {"issue.toml:", "[[section]] 2", "'sequence' must be \"none\" or 0 to 0"}},
+      {"absent music file",
+       [&](const fs::path& d) { edit(d / "issue.toml", "music = 3", "music = 2"); },
+       {"issue.toml:", "[[section]] 2", "music file 2 is not in the manifest"}},
+      {"long caption",
+       [&](const fs::path& d) {
+         edit(d / "issue.toml", "'Editorial'", "'" + std::string(70, 'c') + "'");
+       },
+       {"issue.toml:", "[[section]] 1", "70 characters; at most 69"}},
+      {"caption without code page 437 form",
+       [&](const fs::path& d) { edit(d / "issue.toml", "'Editorial'", "'Edi€'"); },
+       {"issue.toml:", "caption", "U+20AC"}},
+      {"misspelt key",
+       [&](const fs::path& d) {
+         edit(d / "issue.toml", "caption = 'Silencio'", "captoin = 'Silencio'");
+       },
+       {"issue.toml:", "unknown key 'captoin'"}},
+      {"TOML syntax",
+       [&](const fs::path& d) { edit(d / "issue.toml", "[sounds]", "[sounds"); },
+       {"issue.toml:"}},
+  };
+  const Bytes issue = authoring::write_issue(fixture());
+  write_bytes(path("a.dat"), issue);
+  for (const Case& c : cases) {
+    const std::string name = std::string("case_") + std::to_string(&c - cases);
+    ASSERT_EQ(run("extract " + quoted("a.dat") + " -o " + quoted(name)).status, 0);
+    c.spoil(path(name));
+    const Outcome r = run("build " + quoted(name + "/issue.toml") + " -o " + quoted(name + ".dat"));
+    EXPECT_EQ(r.status, 1) << c.name << ": " << r.err;
+    for (const std::string& w : c.words) {
+      EXPECT_NE(r.err.find(w), std::string::npos) << c.name << ": no '" << w << "' in " << r.err;
+    }
+    EXPECT_FALSE(fs::exists(path(name + ".dat"))) << c.name;
+  }
+}
+
+TEST_F(QuirvanIssue, BuildWarnsAboutLinesTheWindowCannotShow) {
+  write_bytes(path("a.dat"), authoring::write_issue(fixture()));
+  ASSERT_EQ(run("extract " + quoted("a.dat") + " -o " + quoted("d")).status, 0);
+  spill(path("d/articles/section01.txt"),
+        "corta\n" + std::string(75, 'a') + "\n" + std::string(81, 'b'));
+  const Outcome r = run("build " + quoted("d/issue.toml") + " -o " + quoted("b.dat"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("warning: " + path("d/articles/section01.txt").string() + ":2: line of 75"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("section01.txt:3: line of 81 characters restarts at 81"), std::string::npos)
+      << r.err;
+}
+
+TEST_F(QuirvanIssue, CheckListsFaultsAndFailsOnAny) {
+  authoring::Layout where;
+  Bytes issue = authoring::write_issue(fixture(), &where);
+  write_bytes(path("clean.dat"), issue);
+  Outcome r = run("check " + quoted("clean.dat"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("no faults"), std::string::npos);
+
+  issue[where.index + 1150] = 200;      // section count
+  issue[where.articles[0]] = 0xFF;      // ends the first article early: no fault
+  issue[where.sections + 80 + 8] = 11;  // music file number
+  write_bytes(path("bad.dat"), issue);
+  r = run("check " + quoted("bad.dat"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("section count 200 is outside 1 to 128"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("section 1: music file 11 is outside 0 to 9"), std::string::npos) << r.out;
+
+  write_bytes(path("short.dat"), Bytes{1, 2});
+  r = run("check " + quoted("short.dat"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("too short"), std::string::npos) << r.out;
+}
+
+TEST_F(QuirvanIssue, InfoDescribesTheIssueAsJson) {
+  write_bytes(path("a.dat"), authoring::write_issue(fixture()));
+  const Outcome r = run("info " + quoted("a.dat") + " --json");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["section_count"], 3);
+  EXPECT_EQ(j["sections"][1]["caption"], "Señales");
+  EXPECT_EQ(j["sections"][2]["sequence"], "none");
+  EXPECT_EQ(j["music"][0]["sequences"].size(), 2u);
+  EXPECT_EQ(j["music"][1]["length"], 0);
+  EXPECT_EQ(j["sounds"]["opening"]["position"], 4);
+  EXPECT_EQ(j["sounds"]["section_exit"]["length"], 5000);
+  EXPECT_EQ(run("info " + quoted("a.dat")).status, 0);
+}
+
+TEST_F(QuirvanIssue, CommandLineMistakesAreUsageErrors) {
+  struct Case {
+    std::string args;
+    int status;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"", 2, "a command is missing"},
+      {"bake x", 2, "unknown command 'bake'"},
+      {"build issue.toml", 2, "the output is missing"},
+      {"build -o out.dat", 2, "exactly one manifest"},
+      {"info a.dat --xml", 2, "unknown option --xml"},
+      {"extract a.dat -o", 2, "needs a file name"},
+      {"check /nonexistent/issue.dat", 1, "cannot open"},
+      {"build /nonexistent/issue.toml -o x.dat", 1, "/nonexistent/issue.toml"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_NE(r.err.find(c.words), std::string::npos) << c.args << ": " << r.err;
+  }
+  for (const char* command : {"build", "extract", "info", "check"}) {
+    const Outcome r = run(std::string(command) + " --help");
+    EXPECT_EQ(r.status, 0) << command;
+    EXPECT_EQ(r.out.rfind(std::string("usage: quirvan-issue ") + command, 0), 0u) << r.out;
+  }
+  EXPECT_EQ(run("--help").status, 0);
+}
+
+}  // namespace

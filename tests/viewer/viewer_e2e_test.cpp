@@ -1,0 +1,445 @@
+// The viewer from the disclaimer to F10, run headless the way a reader meets it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "authoring/issue_file.h"
+#include "tests/viewer/reference.h"
+#include "tests/viewer/run.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::string here() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+  std::replace(name.begin(), name.end(), '/', '_');
+  return name;
+}
+
+std::string lines(int n) {
+  std::string s;
+  for (int k = 0; k < n; ++k) s += (k ? "\n" : "") + ("renglon " + std::to_string(k));
+  return s;
+}
+
+void put32(authoring::Bytes& b, std::size_t at, std::uint32_t v) {
+  for (int k = 0; k < 4; ++k)
+    b[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
+}
+
+const std::string kQuestion = "Acepta esto?[Si/No]\n";
+
+// ---- Disclaimer ----
+
+struct AnswerCase {
+  const char* name;
+  std::string keys;
+  int status;
+  int extra_questions;
+  bool accepted;
+};
+
+class Disclaimer : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(Disclaimer, AnswersAsAsked) {
+  const auto& c = GetParam();
+  const auto dir = run::make_dir(here());
+  const auto file = run::write(dir, authoring::write_issue(run::small_issue({"hola"})));
+  const auto r = run::viewer(dir, {"key " + c.keys, "state s.json"}, file);
+  EXPECT_EQ(r.status, c.status) << r.err;
+  EXPECT_EQ(r.out.rfind("\n\t\t\t\tDISCLAIMER\n\n", 0), 0u);
+  EXPECT_EQ(run::count(r.out, kQuestion), 1 + c.extra_questions);
+  EXPECT_EQ(r.out.find("Joya,Bancame un cacho...") != std::string::npos, c.accepted);
+  EXPECT_EQ(r.out.find("CARETA!!!!!") != std::string::npos, !c.accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Disclaimer,
+                         ::testing::Values(AnswerCase{"s", "s", 0, 0, true},
+                                           AnswerCase{"S", "S", 0, 0, true},
+                                           AnswerCase{"n", "n", 1, 0, false},
+                                           AnswerCase{"N", "N", 1, 0, false},
+                                           AnswerCase{"other_asks_again", "x s", 0, 1, true},
+                                           AnswerCase{"arrow_asks_twice", "up n", 1, 2, false}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+// ---- Start-up failures ----
+
+struct FailureCase {
+  const char* name;
+  int sections;
+  std::vector<std::string> args;
+  std::vector<std::string> script;
+  int status;
+  std::string text;  // expected on standard output, empty for none
+  enum Patch { none, no_file, title_far, index_far } patch = none;
+};
+
+class StartFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(StartFailure, EndsWithItsStatusAndText) {
+  const auto& c = GetParam();
+  const auto dir = run::make_dir(here());
+  std::vector<std::string> articles(static_cast<std::size_t>(c.sections), std::string(5000, 'a'));
+  authoring::Layout layout;
+  auto bytes = authoring::write_issue(run::small_issue(articles), &layout);
+  if (c.patch == FailureCase::title_far) put32(bytes, layout.index + 116, 0x80000000u);
+  if (c.patch == FailureCase::index_far) put32(bytes, 0, 0x80000000u);
+  const auto file = c.patch == FailureCase::no_file ? dir + "/missing.dat" : run::write(dir, bytes);
+  const auto r = run::viewer(dir, c.script, file, c.args);
+  if (c.status >= 0) {
+    EXPECT_EQ(r.status, c.status) << r.err;
+  }
+  if (!c.text.empty()) {
+    EXPECT_NE(r.out.find(c.text), std::string::npos) << r.out;
+  }
+}
+
+const std::vector<std::string> kToArticle = {"key s", "key space", "key enter", "state s.json"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, StartFailure,
+    ::testing::Values(
+        FailureCase{
+            "no_issue_file",
+            1,
+            {},
+            {"key s"},
+            1,
+            "Joya,Bancame un cacho...\nERROR:No encuentro QUIRVAN.DAT, ponete las pilas che!\n",
+            FailureCase::no_file},
+        FailureCase{"no_sections", 0, {}, {"key s"}, 8, ""},
+        FailureCase{"plasma_heap", 1, {"--heap=300000"}, {"key s"}, 3, ""},
+        FailureCase{"article_heap", 1, {"--heap=310000", "d", "m"}, kToArticle, 45, ""},
+        FailureCase{"no_graphics",
+                    1,
+                    {"--fail-graphics=all"},
+                    {"key s"},
+                    10,
+                    "Lo siento che, pero necesito un VGA como minimo"},
+        FailureCase{"title_seek", 1, {}, {"key s"}, 10, "", FailureCase::title_far},
+        FailureCase{"index_seek",
+                    1,
+                    {"d", "m"},
+                    {"key s"},
+                    -1,
+                    "Falla en QUIRVAN.DAT",
+                    FailureCase::index_far}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+// ---- Switches and modes ----
+
+struct SwitchCase {
+  const char* name;
+  std::vector<std::string> args;
+  int digi, midi, colours256;
+};
+
+class Switches : public ::testing::TestWithParam<SwitchCase> {};
+
+TEST_P(Switches, ByTheFirstCharacterOfThreeArguments) {
+  const auto& c = GetParam();
+  const auto dir = run::make_dir(here());
+  const auto file = run::write(dir, authoring::write_issue(run::small_issue({"hola"})));
+  const auto r = run::viewer(dir, {"key s", "state s.json"}, file, c.args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto s = run::state(dir + "/s.json");
+  const auto& v = s["vars"];
+  EXPECT_EQ(v["BDigi"], c.digi);
+  EXPECT_EQ(v["BMidi"], c.midi);
+  EXPECT_EQ(v["B256C"], c.colours256);
+  EXPECT_EQ(s["mode"], c.colours256 ? "256" : "16");
+  const int slot0 = c.colours256 ? 193 : 0;
+  const char* slots[] = {"NEGROG", "BLANCOG", "ROJO", "VERDE", "AZUL", "AMARILLO", "NEGRO"};
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(v[slots[k]], slot0 + k) << slots[k];
+  EXPECT_EQ(v["FraseColor"], c.colours256 ? 199 : 5);
+  EXPECT_EQ(s["tick_handler_installed"], true);
+  EXPECT_EQ(v["old_isr"], "BIOS");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Args, Switches,
+    ::testing::Values(SwitchCase{"none", {}, 1, 1, 1}, SwitchCase{"B_alone", {"B"}, 1, 1, 0},
+                      SwitchCase{"all_three", {"d", "M", "b"}, 0, 0, 0},
+                      SwitchCase{"letters_together", {"dmb"}, 0, 1, 1},
+                      SwitchCase{"slash_prefix", {"/d", "/m"}, 1, 1, 1},
+                      SwitchCase{"fourth_ignored", {"x", "y", "z", "d"}, 1, 1, 1},
+                      SwitchCase{"graphics_256_fails", {"--fail-graphics=256"}, 1, 1, 0}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST(Palette, DacHoldsTheSlotColoursInEitherMode) {
+  const auto dir = run::make_dir(here());
+  const auto file = run::write(dir, authoring::write_issue(run::small_issue({"hola"})));
+  ASSERT_EQ(run::viewer(dir, {"key s", "state s.json"}, file).status, 0);
+  const auto s256 = run::state(dir + "/s.json");
+  ASSERT_EQ(run::viewer(dir, {"key s", "state s.json"}, file, {"b"}).status, 0);
+  const auto s16 = run::state(dir + "/s.json");
+
+  const json want256 = {{10, 10, 10}, {53, 53, 53}, {63, 0, 0}, {10, 58, 10},
+                        {0, 0, 63},   {63, 63, 0},  {0, 0, 0}};
+  const json want16 = {{4, 4, 4},  {62, 62, 62}, {63, 0, 0}, {0, 63, 0},
+                       {0, 0, 63}, {0, 63, 63},  {0, 0, 0}};
+  for (int k = 0; k < 7; ++k) {
+    EXPECT_EQ(s256["dac"][193 + k], want256[k]) << k;
+    EXPECT_EQ(s16["dac"][k], want16[k]) << k;
+  }
+  EXPECT_EQ(s256["dac"][230], json({38, 38, 38}));
+  EXPECT_EQ(s256["dac"][255], json({63, 63, 63}));
+  EXPECT_EQ(s256["dac"][1], json({53, 11, 53}));
+  EXPECT_EQ(s256["vars"]["Plasma"], 307204);
+  EXPECT_EQ(s16["vars"]["Plasma"], nullptr);
+}
+
+// ---- The generator's order of draws ----
+
+class Seeds : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(Seeds, FlashDelayPhraseOrderAndPlasmaAreTheGenerators) {
+  const std::uint32_t ticks = GetParam();
+  const std::uint32_t seed = ticks & 0xFFFF;
+  const int phrases = 9;
+  const auto dir = run::make_dir(here());
+  const auto file = run::write(dir, authoring::write_issue(run::small_issue({"hola"}, phrases)));
+  const auto r = run::viewer(dir, {"key s", "state s.json", "shot s.png"}, file,
+                             {"--bios-ticks=" + std::to_string(ticks)});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto v = run::state(dir + "/s.json")["vars"];
+
+  reference::Generator g(seed);
+  const int n = g.below(10) + 1;
+  EXPECT_EQ(v["TiempoFlash"], (n * 10920) & 0xFFFF);
+  const auto order = reference::phrase_order(seed, 1, phrases);
+  for (int k = 0; k < phrases; ++k)
+    EXPECT_EQ(v["ListaFrases"][k], order[static_cast<std::size_t>(k)]) << k;
+
+  // The title is all 0, so the whole screen is the plasma.
+  const auto model = reference::make_plasma(seed, 1 + phrases);
+  const auto png = run::shot(dir + "/s.png");
+  EXPECT_TRUE(png.pixels == model.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(BiosTicks, Seeds, ::testing::Values(0u, 1234567u));
+
+// ---- Title picture ----
+
+TEST(Title, ZeroOr240LetsTheBackgroundShow) {
+  const auto dir = run::make_dir(here());
+  auto issue = run::small_issue({"hola"});
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x)
+      issue.title[static_cast<std::size_t>(y * 640 + x)] = x < 320 ? 0 : (x < 480 ? 240 : 245);
+  const auto file = run::write(dir, authoring::write_issue(issue));
+  ASSERT_EQ(run::viewer(dir, {"key s", "shot a.png"}, file, {"m", "d"}).status, 0);
+  const auto s256 = run::shot(dir + "/a.png");
+  ASSERT_EQ(run::viewer(dir, {"key s", "shot b.png"}, file, {"m", "d", "b"}).status, 0);
+  const auto s16 = run::shot(dir + "/b.png");
+  for (int y : {0, 200, 479}) {
+    EXPECT_NE(s256.at(100, y), 0);
+    EXPECT_EQ(s256.at(400, y), 240);
+    EXPECT_EQ(s256.at(600, y), 245);
+    EXPECT_EQ(s16.at(400, y), 4);
+    EXPECT_EQ(s16.at(600, y), 5);
+  }
+}
+
+// ---- The main loop ----
+
+struct KeysCase {
+  const char* name;
+  int article_lines;
+  std::vector<std::string> keys;  // after the disclaimer and the key that leaves the title
+  int ventana, renglon_actual, renglon_p, cursor;
+};
+
+class MainLoop : public ::testing::TestWithParam<KeysCase> {};
+
+TEST_P(MainLoop, KeysMoveAndPage) {
+  const auto& c = GetParam();
+  const auto dir = run::make_dir(here());
+  const auto file = run::write(
+      dir, authoring::write_issue(
+               run::small_issue({lines(c.article_lines), lines(c.article_lines), lines(3)})));
+  std::vector<std::string> script = {"key s", "key space"};
+  for (const auto& k : c.keys) script.push_back("key " + k);
+  script.push_back("state s.json");
+  const auto r = run::viewer(dir, script, file, {"d", "m"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto v = run::state(dir + "/s.json")["vars"];
+  EXPECT_EQ(v["BVentana"], c.ventana);
+  EXPECT_EQ(v["PosCursor"], c.cursor);
+  EXPECT_EQ(v["UPos"], c.cursor * 15 + 15);
+  if (c.renglon_actual >= 0) {
+    EXPECT_EQ(v["RenglonActual"], c.renglon_actual);
+    EXPECT_EQ(v["RenglonP"], c.renglon_p);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MainLoop,
+    ::testing::Values(
+        KeysCase{"menu_down_stops_at_last", 10, {"down", "down", "down", "down"}, 0, -1, 0, 2},
+        KeysCase{"menu_up_stops_at_first", 10, {"down", "up", "up"}, 0, -1, 0, 0},
+        KeysCase{"menu_ignores_paging_esc_and_others",
+                 10,
+                 {"pgdn", "pgup", "esc", "x", "left", "f1"},
+                 0,
+                 -1,
+                 0,
+                 0},
+        KeysCase{"enter_opens_at_line_0", 100, {"down", "enter"}, 1, 0, 41, 1},
+        KeysCase{"down_moves_one_line", 100, {"enter", "down", "down", "down"}, 1, 3, 41, 0},
+        KeysCase{"up_stops_at_0", 100, {"enter", "down", "up", "up"}, 1, 0, 41, 0},
+        KeysCase{"pgdn_by_a_full_window", 100, {"enter", "pgdn", "pgdn"}, 1, 82, 18, 0},
+        KeysCase{
+            "pgdn_brings_last_line_to_top", 100, {"enter", "pgdn", "pgdn", "pgdn"}, 1, 99, 1, 0},
+        KeysCase{"pgdn_stops_at_one_line",
+                 100,
+                 {"enter", "pgdn", "pgdn", "pgdn", "pgdn", "down"},
+                 1,
+                 99,
+                 1,
+                 0},
+        KeysCase{"pgup_by_41",
+                 100,
+                 {"enter", "pgdn", "down", "down", "down", "down", "pgup"},
+                 1,
+                 4,
+                 41,
+                 0},
+        KeysCase{"pgup_stops_at_0", 100, {"enter", "pgdn", "up", "pgup"}, 1, 0, 41, 0},
+        KeysCase{"exactly_41_lines_pages_to_empty", 41, {"enter", "pgdn"}, 1, 41, 1, 0},
+        KeysCase{"then_up_brings_last_line_back", 41, {"enter", "pgdn", "up"}, 1, 40, 1, 0},
+        KeysCase{"short_article_does_not_page",
+                 3,
+                 {"down", "down", "enter", "pgdn", "down"},
+                 1,
+                 2,
+                 1,
+                 2},
+        KeysCase{"enter_in_article_does_nothing", 100, {"enter", "down", "enter"}, 1, 1, 41, 0},
+        KeysCase{"esc_keeps_the_cursor", 100, {"down", "enter", "pgdn", "esc"}, 0, 41, 41, 1},
+        KeysCase{"reopen_starts_at_0", 100, {"enter", "pgdn", "esc", "enter"}, 1, 0, 41, 0},
+        KeysCase{"f_in_article_does_nothing", 100, {"enter", "f", "down"}, 1, 1, 41, 0}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST(MainLoopPage, PFlipsTheVisualPage) {
+  const auto dir = run::make_dir(here());
+  const auto file = run::write(dir, authoring::write_issue(run::small_issue({"hola"})));
+  const auto r = run::viewer(dir,
+                             {"key s", "key space", "key p", "state 1.json", "key p",
+                              "state 2.json", "shot 2.png", "key P", "state 3.json"},
+                             file, {"d", "m"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(run::state(dir + "/1.json")["visual_page"], 0);
+  EXPECT_EQ(run::state(dir + "/2.json")["visual_page"], 1);
+  EXPECT_EQ(run::state(dir + "/3.json")["visual_page"], 0);
+  EXPECT_EQ(run::state(dir + "/3.json")["vars"]["PaginaVisual"], 1);
+  const auto blank = run::shot(dir + "/2.png");
+  EXPECT_TRUE(std::all_of(blank.pixels.begin(), blank.pixels.end(), [](auto v) { return v == 0; }));
+}
+
+TEST(Leaving, F10ClosesAndSaysGoodbye) {
+  for (const char* where : {"menu", "article"}) {
+    const auto dir = run::make_dir(here() + where);
+    const auto file = run::write(dir, authoring::write_issue(run::small_issue({lines(50)})));
+    std::vector<std::string> script = {"key s", "key space"};
+    if (std::string(where) == "article") script.push_back("key enter");
+    script.push_back("key f10");
+    script.push_back("key x");  // never read: the viewer has ended
+    const auto r = run::viewer(dir, script, file);
+    EXPECT_EQ(r.status, 0) << where << r.err;
+    EXPECT_NE(r.out.find("El staff de QUIRVAN\n"), std::string::npos) << where;
+    EXPECT_NE(r.out.find("QUIRVAN"), std::string::npos);
+  }
+}
+
+// ---- Counts and texts outside the format ----
+
+TEST(Limits, CountsAboveTheFormatAreCut) {
+  const auto dir = run::make_dir(here());
+  auto issue = run::small_issue(std::vector<std::string>(130, "x"), 300);
+  const auto file = run::write(dir, authoring::write_issue(issue));
+  std::vector<std::string> script = {"key s", "key space"};
+  for (int k = 0; k < 140; ++k) script.push_back("key down");
+  script.push_back("state s.json");
+  ASSERT_EQ(run::viewer(dir, script, file, {"d", "m"}).status, 0);
+  const auto v = run::state(dir + "/s.json")["vars"];
+  EXPECT_EQ(v["indice"]["CantidadSeccion"], 128);
+  EXPECT_EQ(v["indice"]["Secciones"].size(), 128u);
+  EXPECT_EQ(v["PosCursor"], 127);
+  EXPECT_EQ(v["indice"]["NumFrases"], 256);
+  std::vector<int> order = v["ListaFrases"];
+  std::sort(order.begin(), order.end());
+  for (int k = 0; k < 256; ++k) ASSERT_EQ(order[static_cast<std::size_t>(k)], k);
+}
+
+TEST(Limits, CaptionWithoutZeroAndArticleWithoutTerminator) {
+  const auto dir = run::make_dir(here());
+  auto issue = run::small_issue({"abcdefghijklmnopqrstuvwxyz"});
+  issue.sections[0].caption = std::string(70, 'Q');
+  authoring::Layout layout;
+  auto bytes = authoring::write_issue(issue, &layout);
+  put32(bytes, layout.sections + 4, 11);  // cut the text before its 0, at an odd length
+  const auto file = run::write(dir, bytes);
+  ASSERT_EQ(run::viewer(dir, {"key s", "key space", "state menu.json", "key enter", "state a.json"},
+                        file, {"d", "m"})
+                .status,
+            0);
+  EXPECT_EQ(run::state(dir + "/menu.json")["vars"]["indice"]["Secciones"][0]["Titulo"],
+            std::string(70, 'Q'));
+  const auto v = run::state(dir + "/a.json")["vars"];
+  EXPECT_EQ(v["Texto"], 15);  // largo + 4
+  EXPECT_EQ(v["RenglonP"], 1);
+  EXPECT_EQ(v["VentanaInfo"][0], 10);  // five words; the odd last byte is never read
+}
+
+// ---- What the reader sees ----
+
+TEST(Screens, MenuAndArticleLookRightInBothModes) {
+  const std::string article =
+      "\tBienvenidos al primer n\xA3mero de QUIRVAN\n\nTexto com\xA3n en negro gris.\n"
+      "\xFE"
+      "C195Un rengl\xA2n rojo\n\xFE"
+      "C197Y uno azul\n\xFE"
+      "C193De vuelta al gris.";
+  for (const char* mode : {"256", "16"}) {
+    const auto dir = run::make_dir(here() + mode);
+    const auto file =
+        run::write(dir, authoring::write_issue(run::small_issue({article, lines(60), lines(3)})));
+    std::vector<std::string> args = {"d", "m"};
+    if (std::string(mode) == "16") args.push_back("b");
+    const auto r = run::viewer(dir,
+                               {"key s", "key space", "key down", "shot menu.png", "key up",
+                                "key enter", "shot article.png"},
+                               file, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const int base = std::string(mode) == "256" ? 193 : 0;
+    const int negrog = base, blancog = base + 1, negro = base + 6;
+    const auto menu = run::shot(dir + "/menu.png");
+    // Captions: white on top of a blue and a dark fringe, in the first rows.
+    int white = 0, blue = 0, dark = 0;
+    for (int y = 5; y < 60; ++y)
+      for (int x = 25; x < 300; ++x) {
+        white += menu.at(x, y) == blancog;
+        blue += menu.at(x, y) == base + 4;
+        dark += menu.at(x, y) == negrog;
+      }
+    EXPECT_GT(white, 50) << mode;
+    EXPECT_GT(blue, 20) << mode;
+    EXPECT_GT(dark, 20) << mode;
+    const auto page = run::shot(dir + "/article.png");
+    EXPECT_EQ(page.at(22, 48), negro);
+    EXPECT_EQ(page.at(617, 459), negro);
+    EXPECT_EQ(page.at(600, 440), blancog);
+    int red = 0;
+    for (int y = 80; y < 88; ++y)
+      for (int x = 24; x < 200; ++x) red += page.at(x, y) == base + 2;
+    EXPECT_GT(red, 20) << mode;
+  }
+}
+
+}  // namespace

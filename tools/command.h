@@ -1,0 +1,45 @@
+// The subcommands of quirvan-issue and what they share.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tool {
+
+// Wrong use of the command line: exit status 2.
+class UsageError : public std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// The work failed: exit status 1.
+class Failure : public std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+using Args = std::vector<std::string>;
+
+// Each returns the exit status; `args` follow the subcommand's name.
+int build_command(const Args& args);
+int extract_command(const Args& args);
+int info_command(const Args& args);
+int check_command(const Args& args);
+
+std::vector<std::uint8_t> read_file(const std::filesystem::path& path);
+std::string read_text(const std::filesystem::path& path);
+// Writes through a temporary file, so a failure never leaves half a file.
+void write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+void write_text(const std::filesystem::path& path, const std::string& text);
+
+// The usual shape: one input, maybe "-o OUT", maybe flags. --help is handled
+// by the caller before.
+struct Parsed {
+  std::vector<std::string> positional;
+  std::string output;
+  std::vector<std::string> flags;
+};
+Parsed parse_args(const Args& args, bool takes_output, const std::vector<std::string>& flags);
+bool wants_help(const Args& args);
+
+}  // namespace tool

@@ -1,0 +1,136 @@
+// extract: every resource of an issue out as ordinary files, with a manifest
+// that builds the same resources again.
+#include <toml++/toml.h>
+
+#include <iostream>
+#include <sstream>
+
+#include "authoring/cp437.h"
+#include "authoring/issue_file.h"
+#include "authoring/markup.h"
+#include "authoring/midi.h"
+#include "authoring/sound.h"
+#include "authoring/title.h"
+#include "authoring/xmi.h"
+#include "tools/command.h"
+
+namespace tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kHelp =
+    "usage: quirvan-issue extract FILE -o DIR\n"
+    "\n"
+    "Writes every resource of the issue FILE into DIR, with the manifest issue.toml:\n"
+    "the articles as UTF-8 text with colour markup, the phrases, the sounds as WAV\n"
+    "(8-bit mono, 11025 Hz), each music file as .xmi and one Standard MIDI file per\n"
+    "sequence, and the title picture as a PNG indexed in the viewer's palette.\n"
+    "'quirvan-issue build DIR/issue.toml' gives back every resource byte for byte.\n"
+    "Faults of the file are reported as warnings; what can be read is written.\n";
+
+std::string two_digits(std::size_t n) {
+  return (n < 10 ? "0" : "") + std::to_string(n);
+}
+
+}  // namespace
+
+int extract_command(const Args& args) {
+  if (wants_help(args)) {
+    std::cout << kHelp;
+    return 0;
+  }
+  const Parsed p = parse_args(args, true, {});
+  if (p.positional.size() != 1) throw UsageError("give exactly one issue file");
+  const fs::path dir = p.output;
+  const auto file = read_file(p.positional[0]);
+  const authoring::ReadResult r = authoring::read_issue(file);
+  for (const std::string& f : r.faults)
+    std::cerr << "warning: " << p.positional[0] << ": " << f << "\n";
+  const authoring::Issue& issue = r.issue;
+  if (issue.sections.empty() && issue.phrases.empty() && issue.title.empty()) {
+    throw Failure(p.positional[0] + ": nothing readable in this file");
+  }
+
+  std::error_code ec;
+  for (const char* sub : {"", "articles", "sounds", "music"}) {
+    fs::create_directories(dir / sub, ec);
+    if (ec) throw Failure((dir / sub).string() + ": cannot create: " + ec.message());
+  }
+
+  toml::table manifest;
+  toml::table head;
+  if (!issue.title.empty()) {
+    write_file(dir / "title.png", authoring::title_png(issue.title));
+    head.insert("title", "title.png");
+  }
+  std::string phrases;
+  for (const std::string& phrase : issue.phrases)
+    phrases += authoring::cp437_to_utf8(phrase) + "\n";
+  write_text(dir / "phrases.txt", phrases);
+  head.insert("phrases", "phrases.txt");
+  manifest.insert("issue", head);
+
+  toml::table sounds;
+  const std::pair<const char*, const authoring::Bytes*> sound_list[] = {
+      {"opening", &issue.sounds.opening},
+      {"farewell", &issue.sounds.farewell},
+      {"section_enter", &issue.sounds.section_enter},
+      {"section_exit", &issue.sounds.section_exit},
+      {"flash", &issue.sounds.flash}};
+  for (const auto& [key, samples] : sound_list) {
+    const std::string name = std::string("sounds/") + key + ".wav";
+    write_file(dir / name, authoring::sound_wav(*samples));
+    sounds.insert(key, name);
+  }
+  manifest.insert("sounds", sounds);
+
+  // Music files up to the last present one; a gap is an empty [[music]].
+  std::size_t last = 0;
+  for (std::size_t n = 0; n < issue.music.size(); ++n) {
+    if (!issue.music[n].empty()) last = n + 1;
+  }
+  toml::array music;
+  for (std::size_t n = 0; n < last; ++n) {
+    if (issue.music[n].empty()) {
+      music.push_back(toml::table{});
+      continue;
+    }
+    const std::string name = "music/music" + std::to_string(n) + ".xmi";
+    write_file(dir / name, issue.music[n]);
+    const authoring::XmiImage image = authoring::parse_xmi(issue.music[n]);
+    for (std::size_t s = 0; s < image.sequences.size(); ++s) {
+      write_file(dir / ("music/music" + std::to_string(n) + "_" + std::to_string(s) + ".mid"),
+                 authoring::smf_from_xmi_events(image.sequences[s].events));
+    }
+    music.push_back(toml::table{{"xmi", name}});
+  }
+  manifest.insert("music", music);
+
+  toml::array sections;
+  for (std::size_t k = 0; k < issue.sections.size(); ++k) {
+    const authoring::Section& s = issue.sections[k];
+    const std::string name = "articles/section" + two_digits(k + 1) + ".txt";
+    write_text(dir / name, authoring::markup_from_article(s.article));
+    toml::table t{{"caption", authoring::cp437_to_utf8(s.caption)},
+                  {"article", name},
+                  {"music", static_cast<std::int64_t>(s.music_file)}};
+    if (s.sequence == 9) {
+      t.insert("sequence", "none");
+    } else {
+      t.insert("sequence", static_cast<std::int64_t>(s.sequence));
+    }
+    sections.push_back(t);
+  }
+  manifest.insert("section", sections);
+
+  std::ostringstream text;
+  text << "# Extracted by quirvan-issue; build it with: quirvan-issue build issue.toml -o FILE\n\n"
+       << manifest << "\n";
+  write_text(dir / "issue.toml", text.str());
+  std::cerr << "wrote " << dir.string() << ": " << issue.sections.size() << " sections, "
+            << issue.phrases.size() << " phrases, " << last << " music files\n";
+  return 0;
+}
+
+}  // namespace tool

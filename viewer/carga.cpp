@@ -1,0 +1,82 @@
+#include "viewer/carga.h"
+
+#include <cstdio>
+
+#include "platform/dos.h"
+#include "viewer/estado.h"
+
+namespace {
+
+// The phrase order has 256 places; PosCursor is a signed 8-bit number.
+constexpr std::uint16_t MAX_FRASES = 256;
+constexpr std::uint16_t MAX_SECCIONES = 128;
+
+// A byte that cannot be read counts as FFh, the low byte of EOF.
+unsigned char LeeByte() {
+  return static_cast<unsigned char>(std::fgetc(Datos));
+}
+
+std::uint16_t LeePalabra() {
+  const unsigned lo = LeeByte();
+  const unsigned hi = LeeByte();
+  return static_cast<std::uint16_t>(lo | hi << 8);
+}
+
+std::uint32_t LeeDoble() {
+  const std::uint32_t lo = LeePalabra();
+  const std::uint32_t hi = LeePalabra();
+  return lo | hi << 16;
+}
+
+// Positions are 32-bit longs as the file library takes them: from 2 GiB on they
+// are negative and the seek fails.
+int Busca(std::uint32_t posicion) {
+  return std::fseek(Datos, static_cast<std::int32_t>(posicion), SEEK_SET);
+}
+
+}  // namespace
+
+std::uint32_t LeePosicionIndice() {
+  return LeeDoble();
+}
+
+void CargaIndice(std::uint32_t posicion) {
+  if (Busca(posicion) != 0) dos_puts("Falla en QUIRVAN.DAT");
+  indice.LA_EntraQUIR = LeeDoble();
+  indice.OF_SaleQUIR = LeeDoble();
+  indice.LA_SaleQUIR = LeeDoble();
+  indice.OF_EntraSEC = LeeDoble();
+  indice.LA_EntraSEC = LeeDoble();
+  indice.OF_SaleSEC = LeeDoble();
+  indice.LA_SaleSEC = LeeDoble();
+  indice.OF_Flash = LeeDoble();
+  indice.LA_Flash = LeeDoble();
+  for (auto& of : indice.OF_MIDI) of = LeeDoble();
+  for (auto& la : indice.LA_MIDI) la = LeeDoble();
+  indice.OF_BMP = LeeDoble();
+  indice.LA_BMP = LeeDoble();
+  indice.NumFrases = LeePalabra();
+  for (auto& of : indice.FOffsets) of = LeeDoble();
+  indice.CantidadSeccion = LeePalabra();
+  if (indice.NumFrases > MAX_FRASES) indice.NumFrases = MAX_FRASES;
+  if (indice.CantidadSeccion > MAX_SECCIONES) indice.CantidadSeccion = MAX_SECCIONES;
+}
+
+void CargaSecciones() {
+  const auto largo = static_cast<std::uint16_t>(indice.CantidadSeccion * 80u);
+  indice.Secciones = static_cast<Seccion*>(farmalloc(largo));
+  if (indice.Secciones == nullptr) dos_exit(8);
+  for (int k = 0; k < 8; k++) LeeByte();
+  auto* bytes = reinterpret_cast<unsigned char*>(indice.Secciones);
+  for (std::uint16_t k = 0; k < largo; k++) bytes[k] = LeeByte();
+}
+
+void MezclaFrases() {
+  for (int i = 0; i < indice.NumFrases; i++) ListaFrases[i] = static_cast<unsigned char>(i);
+  for (int i = 0; i < indice.NumFrases; i++) {
+    const auto j = (static_cast<std::int32_t>(dos_rand()) * indice.NumFrases) / 32768;
+    const unsigned char t = ListaFrases[i];
+    ListaFrases[i] = ListaFrases[j];
+    ListaFrases[j] = t;
+  }
+}
