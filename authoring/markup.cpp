@@ -38,9 +38,11 @@ void check_widths(const std::string& text, const std::vector<int>& source_line,
   auto where = [&](std::size_t at) { return file + ":" + std::to_string(source_line[at]) + ": "; };
   auto finish = [&](std::size_t at) {
     if (width > kLineColumns) {
+      // Every 81st character empties the line: only what follows the last one shows.
       warnings.push_back(where(start) + "line of " + std::to_string(width) +
                          " characters restarts at " + std::to_string(kLineColumns + 1) +
-                         "; the characters before are lost");
+                         "; only its last " + std::to_string(width % (kLineColumns + 1)) +
+                         " are drawn");
     } else if (width > kWindowColumns) {
       warnings.push_back(where(start) + "line of " + std::to_string(width) +
                          " characters is wider than the window shows (" +

@@ -10,20 +10,18 @@ Palette build_6bit() {
     const auto v = static_cast<std::uint8_t>(i & 63);
     p[i] = {v, v, v};
   }
-  // The colour ring: six ramps of 32 entries.
+  // The colour ring: six ramps of 32 entries, each changing one component.
   int r = 53, g = 11, b = 53, i = 1;
-  for (int k = 0; k < 32; ++k, ++i)
-    p[i] = {Rgb{std::uint8_t(r), std::uint8_t(g), std::uint8_t(b--)}};
-  for (int k = 0; k < 32; ++k, ++i)
-    p[i] = {Rgb{std::uint8_t(r), std::uint8_t(++g), std::uint8_t(b)}};
-  for (int k = 0; k < 32; ++k, ++i)
-    p[i] = {Rgb{std::uint8_t(r--), std::uint8_t(g), std::uint8_t(b)}};
-  for (int k = 0; k < 32; ++k, ++i)
-    p[i] = {Rgb{std::uint8_t(r), std::uint8_t(g), std::uint8_t(++b)}};
-  for (int k = 0; k < 32; ++k, ++i)
-    p[i] = {Rgb{std::uint8_t(r), std::uint8_t(g--), std::uint8_t(b)}};
-  for (int k = 0; k < 32; ++k, ++i)
-    p[i] = {Rgb{std::uint8_t(++r), std::uint8_t(g), std::uint8_t(b)}};
+  auto put = [&] {
+    p[i++] = {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+              static_cast<std::uint8_t>(b)};
+  };
+  for (int k = 0; k < 32; ++k) put(), --b;
+  for (int k = 0; k < 32; ++k) ++g, put();
+  for (int k = 0; k < 32; ++k) put(), --r;
+  for (int k = 0; k < 32; ++k) ++b, put();
+  for (int k = 0; k < 32; ++k) put(), --g;
+  for (int k = 0; k < 32; ++k) ++r, put();
   // The slots and the fixed colours, as stored; the DAC keeps six bits.
   const Rgb stored[] = {{10, 10, 10}, {245, 245, 245}, {255, 0, 0}, {10, 250, 10},
                         {0, 0, 255},  {255, 255, 0},   {0, 0, 0}};

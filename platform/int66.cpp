@@ -13,6 +13,22 @@
 
 namespace {
 
+// The function numbers (AX) each driver answers.
+constexpr std::uint16_t kMusicStart = 0x0702;
+constexpr std::uint16_t kMusicRegister = 0x0704;
+constexpr std::uint16_t kMusicStop = 0x0705;
+constexpr std::uint16_t kMusicStatus = 0x070C;
+constexpr std::uint16_t kMusicTick = 0x0711;
+constexpr std::uint16_t kDigiPlay = 0x0688;
+constexpr std::uint16_t kDigiStop = 0x068F;
+
+// "call=XXXX": how a trace line names the call.
+std::string call(std::uint16_t function) {
+  char text[16];
+  std::snprintf(text, sizeof text, "call=%04X", function);
+  return text;
+}
+
 std::string crc_hex(const void* data, std::size_t length) {
   uLong crc = crc32(0L, Z_NULL, 0);
   const auto* bytes = static_cast<const Bytef*>(data);
@@ -34,39 +50,40 @@ std::uint16_t int66_0704(const void* image, std::uint32_t length) {
   pc::interrupt_point();
   if (image == nullptr) length = 0;
   if (pc::tracing()) {
-    pc::trace("call=0704 len=" + std::to_string(length) + " crc=" + crc_hex(image, length));
+    pc::trace(call(kMusicRegister) + " len=" + std::to_string(length) +
+              " crc=" + crc_hex(image, length));
   }
   return audio::music_register(static_cast<const std::uint8_t*>(image), length);
 }
 
 void int66_0702(std::uint16_t sequence) {
   pc::interrupt_point();
-  if (pc::tracing()) pc::trace("call=0702 seq=" + std::to_string(sequence));
+  if (pc::tracing()) pc::trace(call(kMusicStart) + " seq=" + std::to_string(sequence));
   audio::music_start(sequence);
 }
 
 void int66_0705() {
   pc::interrupt_point();
-  if (pc::tracing()) pc::trace("call=0705");
+  if (pc::tracing()) pc::trace(call(kMusicStop));
   audio::music_stop();
 }
 
 void int66_0711() {
   pc::interrupt_point();
-  if (pc::tracing()) pc::trace("call=0711");
+  if (pc::tracing()) pc::trace(call(kMusicTick));
   audio::music_tick();
 }
 
 std::uint16_t int66_070C() {
   pc::interrupt_point();
   const std::uint16_t status = audio::music_status();
-  if (pc::tracing()) pc::trace("call=070C status=" + std::to_string(status));
+  if (pc::tracing()) pc::trace(call(kMusicStatus) + " status=" + std::to_string(status));
   return status;
 }
 
 void int66_068F() {
   pc::interrupt_point();
-  if (pc::tracing()) pc::trace("call=068F");
+  if (pc::tracing()) pc::trace(call(kDigiStop));
   audio::digi_stop();
 }
 
@@ -76,8 +93,8 @@ void int66_0688(const Sonido* request) {
   const std::uint16_t count = samples != nullptr ? request->sndlen : 0;
   const int frequency = request != nullptr ? request->frequency : 0;
   if (pc::tracing()) {
-    pc::trace("call=0688 len=" + std::to_string(count) + " freq=" + std::to_string(frequency) +
-              " crc=" + crc_hex(samples, count));
+    pc::trace(call(kDigiPlay) + " len=" + std::to_string(count) +
+              " freq=" + std::to_string(frequency) + " crc=" + crc_hex(samples, count));
   }
   audio::digi_play(samples, count, frequency);
 }

@@ -5,15 +5,15 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${QUIRVAN_BUILD_DIR:-$root/build}"
 "$root/scripts/setup.sh"
 
-issue_dir="$root/build/sample"
+issue_dir="$build/sample"
 if [[ ! -f "$issue_dir/QUIRVAN1.DAT" ]]; then
-  issue_dir="$root/build/demo"
+  issue_dir="$build/demo"
   mkdir -p "$issue_dir"
-  "$root/build/app/quirvan-demo-issue" "$issue_dir/QUIRVAN1.DAT"
+  "$build/app/quirvan-demo-issue" "$issue_dir/QUIRVAN1.DAT"
 fi
 
-# The viewer looks for its issue in the current directory, as it did on DOS.
-cd "$issue_dir"
-exec "$root/build/app/quirvan" "$@"
+# A --file among the extra arguments comes later and wins.
+exec "$build/app/quirvan" --file="$issue_dir/QUIRVAN1.DAT" "$@"

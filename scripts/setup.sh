@@ -23,11 +23,16 @@ if ((${#missing[@]} > 0)); then
   echo "setup: installing ${missing[*]}" >&2
   as_root=()
   if [[ $(id -u) -ne 0 ]]; then
+    if ! command -v sudo >/dev/null; then
+      echo "setup: run as root, or install sudo, to install: ${missing[*]}" >&2
+      exit 1
+    fi
     as_root=(sudo)
   fi
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 fi
 
-cmake -S "$root" -B "$root/build" -DQUIRVAN_WERROR=ON
-cmake --build "$root/build" -j"$(nproc)"
+build="${QUIRVAN_BUILD_DIR:-$root/build}"
+cmake -S "$root" -B "$build" -DQUIRVAN_WERROR=ON
+cmake --build "$build" -j"$(nproc)"

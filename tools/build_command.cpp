@@ -162,6 +162,7 @@ std::vector<std::uint8_t> read_music(const Manifest& m, const toml::table& t,
   if (t.contains("xmi")) {
     const fs::path path = m.file(t, "xmi", where);
     name = path.string();
+    progress("reading " + name);
     image = read_file(path);
     const authoring::XmiImage parsed = authoring::parse_xmi(image);
     if (!parsed.error.empty()) throw Failure(name + ": not a usable XMI image: " + parsed.error);
@@ -177,6 +178,7 @@ std::vector<std::uint8_t> read_music(const Manifest& m, const toml::table& t,
       if (!file) m.fail(&n, where + ": 'midi' must hold file names");
       const fs::path path = m.resolve(*file);
       name = path.string();
+      progress("converting " + name);
       try {
         for (auto& s : authoring::xmi_events_from_smf(read_file(path), name)) {
           all.push_back(std::move(s));
@@ -263,7 +265,6 @@ int build_command(const Args& args) {
     const std::string where = "[[music]] " + std::to_string(n);
     const toml::table* t = (*music)[n].as_table();
     if (t == nullptr) m.fail(&(*music)[n], where + " must be a table");
-    progress("music file " + std::to_string(n));
     issue.music[n] = read_music(m, *t, where, sequences[n]);
   }
   if (issue.music[0].empty()) m.fail(&(*music)[0], "music file 0 is the menu's and must be there");

@@ -1,4 +1,5 @@
 // info: the index, the sections and the resources of an issue file.
+#include <iomanip>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -108,8 +109,8 @@ void print_text(const nlohmann::json& j) {
     if (m.contains("sequences")) {
       for (std::size_t s = 0; s < m["sequences"].size(); ++s) {
         const auto& q = m["sequences"][s];
-        std::cout << "     sequence " << s << ": " << q["notes"] << " notes, "
-                  << q["seconds"].get<double>() << " s\n";
+        std::cout << "     sequence " << s << ": " << q["notes"] << " notes, " << std::fixed
+                  << std::setprecision(1) << q["seconds"].get<double>() << " s\n";
       }
     }
   }

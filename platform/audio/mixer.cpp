@@ -110,7 +110,9 @@ void stop_engine() {
 
 void start_virtual(const Options& options) {
   shutdown();
-  start_engine(options);
+  // Nobody hears a headless run without a WAV file: the music is sequenced
+  // (status and looping stay exact) but not synthesised.
+  if (!options.wav_out.empty()) start_engine(options);
   rendered = 0;
   if (!options.wav_out.empty()) wav.open(options.wav_out);
 }

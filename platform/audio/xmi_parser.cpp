@@ -25,6 +25,24 @@ bool plausible_id(const std::uint8_t* p) {
          p[0] != ' ';
 }
 
+bool known_id(const std::uint8_t* p) {
+  for (const char* id : {"FORM", "CAT ", "EVNT", "TIMB", "RBRN", "INFO"}) {
+    if (id_is(p, id)) return true;
+  }
+  return false;
+}
+
+// Where the next header starts: here, or one byte on past a pad byte. A known
+// id wins over a merely plausible one, whatever the pad byte holds.
+const std::uint8_t* next_header(const std::uint8_t* p, const std::uint8_t* end) {
+  const bool room_after_pad = end - p > static_cast<std::ptrdiff_t>(kHeader);
+  if (known_id(p)) return p;
+  if (room_after_pad && known_id(p + 1)) return p + 1;
+  if (plausible_id(p)) return p;
+  if (room_after_pad && plausible_id(p + 1)) return p + 1;
+  return nullptr;
+}
+
 struct Chunk {
   const std::uint8_t* id;
   const std::uint8_t* body;
@@ -37,10 +55,8 @@ template <typename Visit>
 void walk(const std::uint8_t* begin, const std::uint8_t* end, Visit visit) {
   const std::uint8_t* p = begin;
   while (end - p >= static_cast<std::ptrdiff_t>(kHeader)) {
-    if (!plausible_id(p) && end - p > static_cast<std::ptrdiff_t>(kHeader) && plausible_id(p + 1)) {
-      ++p;
-    }
-    if (!plausible_id(p)) return;
+    p = next_header(p, end);
+    if (p == nullptr) return;
     const std::size_t room = static_cast<std::size_t>(end - p) - kHeader;
     const std::size_t length = std::min<std::size_t>(read_be32(p + 4), room);
     visit(Chunk{p, p + kHeader, length});

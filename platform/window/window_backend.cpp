@@ -287,9 +287,9 @@ void WindowBackend::run_until(std::uint64_t deadline, bool stop_on_key) {
     std::uint64_t wake = deadline;
     if (present_due_later()) wake = std::min(wake, last_present_ + refresh_cycles_);
     // Whole milliseconds, rounded up so that the clock has passed `wake` on return.
-    const std::uint64_t cycles = wake > t ? wake - t : 0;
-    const int ms =
-        static_cast<int>(std::min<std::uint64_t>((cycles * 1000 + kPitHz - 1) / kPitHz, 1000));
+    // A second at most, so that the product cannot overflow and signals are seen.
+    const std::uint64_t cycles = std::min<std::uint64_t>(wake > t ? wake - t : 0, kPitHz);
+    const int ms = static_cast<int>((cycles * 1000 + kPitHz - 1) / kPitHz);
     if (!video_started_) {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::max(ms, 1)));
       continue;

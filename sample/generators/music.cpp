@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr int kPpq = 96;             // ticks a quarter note
-constexpr int kStep = kPpq / 4;      // a sixteenth
-constexpr int kBar = 16 * kStep;     // 4/4
-constexpr int kDrums = 9;            // channel 10
+constexpr int kPpq = 96;          // ticks a quarter note
+constexpr int kStep = kPpq / 4;   // a sixteenth
+constexpr int kBar = 16 * kStep;  // 4/4
+constexpr int kDrums = 9;         // channel 10
 constexpr int kKick = 36, kSnare = 38, kClap = 39, kHat = 42, kOpenHat = 46, kCrash = 49;
 constexpr int kTomLow = 45, kTomMid = 47, kTomHigh = 50, kRide = 51, kShaker = 70;
 
@@ -50,10 +50,10 @@ struct Song {
   const char* bass_pattern;  // 16 steps: R root, O octave, F fifth, '.' rest
   const char* kick;          // 16 steps each, 'x' hit, 'a' accented
   const char* snare;
-  const char* hats;           // 'x' closed, 'o' open
-  bool half_time_pad;         // pad restrikes on beat 3
-  int arp_from;               // first bar with the arpeggio
-  int lead_from;              // first bar with the lead (bars from 0)
+  const char* hats;                                // 'x' closed, 'o' open
+  bool half_time_pad;                              // pad restrikes on beat 3
+  int arp_from;                                    // first bar with the arpeggio
+  int lead_from;                                   // first bar with the lead (bars from 0)
   std::vector<std::tuple<int, int, int>> motif_a;  // step, length in steps, chord tone
   std::vector<std::tuple<int, int, int>> motif_b;
 };
@@ -73,14 +73,16 @@ class Track {
     key = std::clamp(key, 0, 127);
     velocity = std::clamp(velocity, 1, 127);
     const auto ch = static_cast<std::uint8_t>(channel);
-    add(tick, 2, {static_cast<std::uint8_t>(0x90 | ch), static_cast<std::uint8_t>(key),
-                  static_cast<std::uint8_t>(velocity)});
+    add(tick, 2,
+        {static_cast<std::uint8_t>(0x90 | ch), static_cast<std::uint8_t>(key),
+         static_cast<std::uint8_t>(velocity)});
     add(tick + std::max(1, length), 1,
         {static_cast<std::uint8_t>(0x80 | ch), static_cast<std::uint8_t>(key), 64});
   }
   void control(int channel, int tick, int number, int value) {
-    add(tick, 0, {static_cast<std::uint8_t>(0xB0 | channel), static_cast<std::uint8_t>(number),
-                  static_cast<std::uint8_t>(value)});
+    add(tick, 0,
+        {static_cast<std::uint8_t>(0xB0 | channel), static_cast<std::uint8_t>(number),
+         static_cast<std::uint8_t>(value)});
   }
   void program(int channel, int tick, int number) {
     add(tick, 0, {static_cast<std::uint8_t>(0xC0 | channel), static_cast<std::uint8_t>(number)});
@@ -139,7 +141,9 @@ int chord_tone(const Chord& c, int n, int octave_shift) {
   return c.root + c.tones[static_cast<std::size_t>(index)] + 12 * (octave + octave_shift);
 }
 
-bool hit(const char* pattern, int step) { return pattern[step] != '.'; }
+bool hit(const char* pattern, int step) {
+  return pattern[step] != '.';
+}
 
 void drums(Track& t, const Song& s, int bar, int start) {
   const bool fill = bar % 4 == 3;
@@ -179,8 +183,8 @@ void pad(Track& t, const Song& s, const Chord& c, int start) {
   const int hits = s.half_time_pad ? 2 : 1;
   for (int h = 0; h < hits; ++h)
     for (std::size_t i = 0; i < c.tones.size(); ++i)
-      t.note(s.pad.channel, start + h * (kBar / hits), kBar / hits - 6,
-             c.root + 12 + c.tones[i], 70 - static_cast<int>(i) * 4);
+      t.note(s.pad.channel, start + h * (kBar / hits), kBar / hits - 6, c.root + 12 + c.tones[i],
+             70 - static_cast<int>(i) * 4);
 }
 
 void arpeggio(Track& t, const Song& s, const Chord& c, int bar, int start) {
@@ -188,7 +192,8 @@ void arpeggio(Track& t, const Song& s, const Chord& c, int bar, int start) {
   static const int kShape[16] = {0, 1, 2, 3, 4, 5, 6, 5, 4, 3, 2, 1, 2, 3, 4, 3};
   for (int step = 0; step < 16; ++step) {
     const int velocity = (step % 4 == 0 ? 88 : 66) + (bar % 2) * 6;
-    t.note(s.arp.channel, start + step * kStep, kStep - 6, chord_tone(c, kShape[step], 1), velocity);
+    t.note(s.arp.channel, start + step * kStep, kStep - 6, chord_tone(c, kShape[step], 1),
+           velocity);
   }
 }
 
@@ -239,52 +244,119 @@ std::vector<Song> songs() {
   const Part arp{3, 81, 72, 84, 50};
   const Part lead{4, 80, 92, 60, 60};
   std::vector<Song> list;
-  list.push_back({"menu.mid", "QUIRVAN menu", 124,
-                  {{57, kMinor}, {53, kMajor}, {48, kMajor}, {55, kMajor}}, 16,
-                  bass, pad, arp, lead,
-                  "R.RO..R.R.RO.FR.", "a...x.....x.x...", "....x.......x...", "x.x.x.x.x.x.x.xo",
-                  false, 4, 8,
+  list.push_back({"menu.mid",
+                  "QUIRVAN menu",
+                  124,
+                  {{57, kMinor}, {53, kMajor}, {48, kMajor}, {55, kMajor}},
+                  16,
+                  bass,
+                  pad,
+                  arp,
+                  lead,
+                  "R.RO..R.R.RO.FR.",
+                  "a...x.....x.x...",
+                  "....x.......x...",
+                  "x.x.x.x.x.x.x.xo",
+                  false,
+                  4,
+                  8,
                   {{0, 3, 2}, {3, 1, 3}, {4, 4, 4}, {10, 2, 3}, {12, 4, 2}},
                   {{0, 2, 4}, {2, 2, 3}, {4, 2, 2}, {6, 6, 1}, {14, 2, 2}}});
-  list.push_back({"tema1.mid", "El plasma", 100,
-                  {{50, kMinor7}, {46, kMajor7}, {48, kMajor}, {45, kMinor7}}, 16,
-                  {1, 39, 100, 64, 30}, {2, 94, 84, 40, 90}, {3, 11, 76, 90, 70},
+  list.push_back({"tema1.mid",
+                  "El plasma",
+                  100,
+                  {{50, kMinor7}, {46, kMajor7}, {48, kMajor}, {45, kMinor7}},
+                  16,
+                  {1, 39, 100, 64, 30},
+                  {2, 94, 84, 40, 90},
+                  {3, 11, 76, 90, 70},
                   {4, 98, 80, 64, 80},
-                  "R......OR...F...", "a.......x.x.....", "....x.......x...", "x...x...x...x..o",
-                  true, 2, 8,
+                  "R......OR...F...",
+                  "a.......x.x.....",
+                  "....x.......x...",
+                  "x...x...x...x..o",
+                  true,
+                  2,
+                  8,
                   {{0, 6, 3}, {6, 2, 2}, {8, 8, 1}},
                   {{0, 4, 2}, {4, 4, 3}, {8, 4, 4}, {12, 4, 2}}});
-  list.push_back({"tema2.mid", "Tracker", 138,
-                  {{52, kMinor}, {48, kMajor}, {50, kMajor}, {47, kMinor}, {52, kMinor},
-                   {48, kMajor}, {45, kMinor}, {47, kDominant7}}, 24,
-                  {1, 38, 108, 64, 10}, {2, 90, 70, 44, 60}, {3, 80, 74, 88, 40},
+  list.push_back({"tema2.mid",
+                  "Tracker",
+                  138,
+                  {{52, kMinor},
+                   {48, kMajor},
+                   {50, kMajor},
+                   {47, kMinor},
+                   {52, kMinor},
+                   {48, kMajor},
+                   {45, kMinor},
+                   {47, kDominant7}},
+                  24,
+                  {1, 38, 108, 64, 10},
+                  {2, 90, 70, 44, 60},
+                  {3, 80, 74, 88, 40},
                   {4, 81, 94, 58, 50},
-                  "RRO.RRO.RRO.RROF", "a.x...x.a.x...x.", "....x.......x..x", "x.xxx.xxx.xxx.xo",
-                  false, 2, 8,
+                  "RRO.RRO.RRO.RROF",
+                  "a.x...x.a.x...x.",
+                  "....x.......x..x",
+                  "x.xxx.xxx.xxx.xo",
+                  false,
+                  2,
+                  8,
                   {{0, 2, 4}, {2, 2, 3}, {4, 2, 4}, {6, 2, 5}, {8, 6, 4}, {14, 2, 2}},
                   {{0, 3, 3}, {3, 3, 2}, {6, 2, 1}, {8, 4, 2}, {12, 4, 0}}});
-  list.push_back({"tema3.mid", "La BBS", 112,
-                  {{54, kMinor7}, {50, kMajor7}, {57, kMajor}, {52, kSus4}}, 16,
-                  {1, 33, 104, 64, 20}, {2, 88, 74, 44, 80}, {3, 4, 80, 84, 60},
+  list.push_back({"tema3.mid",
+                  "La BBS",
+                  112,
+                  {{54, kMinor7}, {50, kMajor7}, {57, kMajor}, {52, kSus4}},
+                  16,
+                  {1, 33, 104, 64, 20},
+                  {2, 88, 74, 44, 80},
+                  {3, 4, 80, 84, 60},
                   {4, 62, 84, 64, 50},
-                  "R..R..O.R..F..O.", "a.....x...x.....", "....x.......x...", "x.x.x.x.x.x.x.x.",
-                  true, 4, 8,
+                  "R..R..O.R..F..O.",
+                  "a.....x...x.....",
+                  "....x.......x...",
+                  "x.x.x.x.x.x.x.x.",
+                  true,
+                  4,
+                  8,
                   {{0, 2, 2}, {2, 2, 3}, {6, 2, 4}, {8, 6, 3}},
                   {{0, 6, 4}, {6, 2, 3}, {8, 4, 2}, {12, 4, 1}}});
-  list.push_back({"tutorial.mid", "Paleta", 90,
-                  {{48, kMajor7}, {45, kMinor7}, {50, kMinor7}, {43, kDominant7}}, 12,
-                  {1, 33, 100, 64, 30}, {2, 89, 80, 40, 90}, {3, 4, 74, 88, 70},
+  list.push_back({"tutorial.mid",
+                  "Paleta",
+                  90,
+                  {{48, kMajor7}, {45, kMinor7}, {50, kMinor7}, {43, kDominant7}},
+                  12,
+                  {1, 33, 100, 64, 30},
+                  {2, 89, 80, 40, 90},
+                  {3, 4, 74, 88, 70},
                   {4, 11, 84, 64, 80},
-                  "R.....F.O...R...", "a.........x.....", "....x.......x...", "x...x...x...x...",
-                  true, 2, 4,
+                  "R.....F.O...R...",
+                  "a.........x.....",
+                  "....x.......x...",
+                  "x...x...x...x...",
+                  true,
+                  2,
+                  4,
                   {{0, 4, 3}, {4, 4, 2}, {8, 8, 1}},
                   {{0, 2, 1}, {2, 2, 2}, {4, 4, 3}, {8, 8, 4}}});
-  list.push_back({"cartas.mid", "Cartas", 132,
-                  {{55, kMajor}, {52, kMinor}, {48, kMajor}, {50, kMajor}}, 16,
-                  {1, 38, 104, 64, 20}, {2, 50, 72, 44, 70}, {3, 81, 70, 86, 50},
+  list.push_back({"cartas.mid",
+                  "Cartas",
+                  132,
+                  {{55, kMajor}, {52, kMinor}, {48, kMajor}, {50, kMajor}},
+                  16,
+                  {1, 38, 104, 64, 20},
+                  {2, 50, 72, 44, 70},
+                  {3, 81, 70, 86, 50},
                   {4, 80, 92, 60, 60},
-                  "R.O.R.O.R.O.F.O.", "a...x...a...x...", "....x.......x...", "xoxoxoxoxoxoxoxo",
-                  false, 2, 6,
+                  "R.O.R.O.R.O.F.O.",
+                  "a...x...a...x...",
+                  "....x.......x...",
+                  "xoxoxoxoxoxoxoxo",
+                  false,
+                  2,
+                  6,
                   {{0, 2, 2}, {2, 2, 3}, {4, 4, 4}, {8, 2, 3}, {10, 2, 2}, {12, 4, 1}},
                   {{0, 4, 4}, {4, 2, 5}, {6, 2, 4}, {8, 8, 2}}});
   return list;

@@ -26,15 +26,21 @@ struct Noise {
   }
 };
 
-int samples(double seconds) { return static_cast<int>(seconds * kRate); }
+int samples(double seconds) {
+  return static_cast<int>(seconds * kRate);
+}
 
-double square(double phase) { return std::fmod(phase, 1.0) < 0.5 ? 1.0 : -1.0; }
+double square(double phase) {
+  return std::fmod(phase, 1.0) < 0.5 ? 1.0 : -1.0;
+}
 double triangle(double phase) {
   const double f = std::fmod(phase, 1.0);
   return f < 0.5 ? 4.0 * f - 1.0 : 3.0 - 4.0 * f;
 }
 
-double midi_hz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+double midi_hz(int note) {
+  return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
 
 // Attack, then an exponential decay: the shape of a plucked chip note.
 double pluck(double t, double attack, double decay) {
@@ -55,7 +61,8 @@ void add_note(Signal& out, double start, double length, int note, double gain, d
     const double duty = 0.5 - duty_wobble * (0.5 + 0.5 * std::sin(kTwoPi * 2.0 * t));
     const double wave = std::fmod(phase, 1.0) < duty ? 1.0 : -1.0;
     const double env = pluck(t, 0.006, length * 0.45) * std::min(1.0, (length - t) * 60.0);
-    out[static_cast<std::size_t>(first + i)] += gain * env * (0.7 * wave + 0.3 * triangle(phase * 0.5));
+    out[static_cast<std::size_t>(first + i)] +=
+        gain * env * (0.7 * wave + 0.3 * triangle(phase * 0.5));
   }
 }
 
@@ -141,7 +148,9 @@ void put16(std::vector<std::uint8_t>& b, std::uint16_t v) {
   b.push_back(static_cast<std::uint8_t>(v));
   b.push_back(static_cast<std::uint8_t>(v >> 8));
 }
-void put_id(std::vector<std::uint8_t>& b, const char* id) { b.insert(b.end(), id, id + 4); }
+void put_id(std::vector<std::uint8_t>& b, const char* id) {
+  b.insert(b.end(), id, id + 4);
+}
 
 bool write_wav(const std::string& path, const Signal& s) {
   const auto data = to_u8(s);

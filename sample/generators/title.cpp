@@ -27,7 +27,9 @@ constexpr std::uint8_t kBlue = 254;
 constexpr std::uint8_t kWhite = 255;
 constexpr std::uint8_t kSlotBlue = 197;
 // 200 to 249 show as grey levels 8 to 57.
-constexpr std::uint8_t grey(int level) { return static_cast<std::uint8_t>(192 + level); }
+constexpr std::uint8_t grey(int level) {
+  return static_cast<std::uint8_t>(192 + level);
+}
 
 struct Rgb {
   std::uint8_t r, g, b;
@@ -41,12 +43,18 @@ std::array<Rgb, 256> viewer_palette() {
                                       static_cast<std::uint8_t>(b)};
   };
   for (int i = 1; i <= 192; ++i) {
-    if (i <= 32) set(i, 53, 11, 54 - i);
-    else if (i <= 64) set(i, 53, i - 21, 21);
-    else if (i <= 96) set(i, 118 - i, 43, 21);
-    else if (i <= 128) set(i, 21, 43, i - 75);
-    else if (i <= 160) set(i, 21, 172 - i, 53);
-    else set(i, i - 139, 11, 53);
+    if (i <= 32)
+      set(i, 53, 11, 54 - i);
+    else if (i <= 64)
+      set(i, 53, i - 21, 21);
+    else if (i <= 96)
+      set(i, 118 - i, 43, 21);
+    else if (i <= 128)
+      set(i, 21, 43, i - 75);
+    else if (i <= 160)
+      set(i, 21, 172 - i, 53);
+    else
+      set(i, i - 139, 11, 53);
   }
   set(193, 10, 10, 10);
   set(194, 53, 53, 53);
@@ -94,31 +102,56 @@ const Glyph* glyph(char c) {
   static const Glyph kDash{".....", ".....", ".....", "#####", ".....", ".....", "....."};
   static const Glyph kDot{".....", ".....", ".....", ".....", ".....", ".##..", ".##.."};
   switch (c) {
-    case 'A': return &kA;
-    case 'C': return &kC;
-    case 'D': return &kD;
-    case 'E': return &kE;
-    case 'G': return &kG;
-    case 'I': return &kI;
-    case 'K': return &kK;
-    case 'L': return &kL;
-    case 'M': return &kM;
-    case 'N': return &kN;
-    case 'O': return &kO;
-    case 'P': return &kP;
-    case 'Q': return &kQ;
-    case 'R': return &kR;
-    case 'S': return &kS;
-    case 'T': return &kT;
-    case 'U': return &kU;
-    case 'V': return &kV;
-    case 'Z': return &kZ;
-    case '1': return &k1;
-    case '6': return &k6;
-    case '9': return &k9;
-    case '-': return &kDash;
-    case '.': return &kDot;
-    default: return nullptr;  // a blank
+    case 'A':
+      return &kA;
+    case 'C':
+      return &kC;
+    case 'D':
+      return &kD;
+    case 'E':
+      return &kE;
+    case 'G':
+      return &kG;
+    case 'I':
+      return &kI;
+    case 'K':
+      return &kK;
+    case 'L':
+      return &kL;
+    case 'M':
+      return &kM;
+    case 'N':
+      return &kN;
+    case 'O':
+      return &kO;
+    case 'P':
+      return &kP;
+    case 'Q':
+      return &kQ;
+    case 'R':
+      return &kR;
+    case 'S':
+      return &kS;
+    case 'T':
+      return &kT;
+    case 'U':
+      return &kU;
+    case 'V':
+      return &kV;
+    case 'Z':
+      return &kZ;
+    case '1':
+      return &k1;
+    case '6':
+      return &k6;
+    case '9':
+      return &k9;
+    case '-':
+      return &kDash;
+    case '.':
+      return &kDot;
+    default:
+      return nullptr;  // a blank
   }
 }
 
@@ -143,11 +176,14 @@ struct Mask {
            on[static_cast<std::size_t>(y * kWidth + x)];
   }
   void set(int x, int y) {
-    if (x >= 0 && y >= 0 && x < kWidth && y < kHeight) on[static_cast<std::size_t>(y * kWidth + x)] = true;
+    if (x >= 0 && y >= 0 && x < kWidth && y < kHeight)
+      on[static_cast<std::size_t>(y * kWidth + x)] = true;
   }
 };
 
-int text_width(std::string_view text, int cell) { return static_cast<int>(text.size()) * 6 * cell - cell; }
+int text_width(std::string_view text, int cell) {
+  return static_cast<int>(text.size()) * 6 * cell - cell;
+}
 
 void text_mask(Mask& m, std::string_view text, int x, int y, int cell) {
   for (char c : text) {
@@ -170,7 +206,8 @@ void shadowed_text(Picture& pic, std::string_view text, int center_x, int y, int
   const int s = cell / 2 + 1;
   for (int py = 0; py < kHeight; ++py)
     for (int px = 0; px < kWidth; ++px) {
-      if (m.at(px, py)) pic.set(px, py, colour);
+      if (m.at(px, py))
+        pic.set(px, py, colour);
       else if (m.at(px - s, py - s) || m.at(px - 1, py) || m.at(px, py - 1) || m.at(px + 1, py) ||
                m.at(px, py + 1))
         pic.set(px, py, kBlack);
@@ -255,7 +292,8 @@ void frame(Picture& pic, int x0, int y0, int x1, int y1) {
     pic.set(x1 - w, y, kBlack);
   }
   const std::array<std::uint8_t, 4> studs{kRed, kGreen, kYellow, kBlue};
-  const std::array<std::array<int, 2>, 4> corners{{{x0, y0}, {x1 - 13, y0}, {x0, y1 - 13}, {x1 - 13, y1 - 13}}};
+  const std::array<std::array<int, 2>, 4> corners{
+      {{x0, y0}, {x1 - 13, y0}, {x0, y1 - 13}, {x1 - 13, y1 - 13}}};
   for (std::size_t i = 0; i < 4; ++i) {
     const int cx = corners[i][0];
     const int cy = corners[i][1];

@@ -46,7 +46,8 @@ TEST(SampleIssueRun, EverySectionOpensPagesAndReturnsThenF10Ends) {
 
   for (std::size_t i = 0; i < sections; ++i) {
     SCOPED_TRACE("section " + std::to_string(i));
-    const std::string text = pc::testing::read_file(dir / ("section" + std::to_string(i) + ".json"));
+    const std::string text =
+        pc::testing::read_file(dir / ("section" + std::to_string(i) + ".json"));
     ASSERT_FALSE(text.empty());
     const auto state = nlohmann::json::parse(text);
     const auto& vars = state.at("vars");

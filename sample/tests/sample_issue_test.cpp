@@ -62,8 +62,10 @@ std::vector<Line> window_lines(const std::string& text) {
       ++lines.back().width;
       continue;
     }
-    if (c == '\n') lines.emplace_back();
-    else lines.back().width += c == '\t' ? 8 : 1;
+    if (c == '\n')
+      lines.emplace_back();
+    else
+      lines.back().width += c == '\t' ? 8 : 1;
   }
   return lines;
 }
@@ -99,7 +101,8 @@ TEST(SampleIssue, TitleUsesFixedColoursAndLeavesThePlasmaShowing) {
   EXPECT_GT(clear, static_cast<long>(title.size()) / 2);
   EXPECT_LT(clear, static_cast<long>(title.size()));
   // The ring (1..192) rotates: a logo drawn with it would flicker.
-  EXPECT_TRUE(std::all_of(title.begin(), title.end(), [](std::uint8_t v) { return v == 0 || v >= 193; }));
+  EXPECT_TRUE(
+      std::all_of(title.begin(), title.end(), [](std::uint8_t v) { return v == 0 || v >= 193; }));
 }
 
 TEST(SampleIssue, SoundsLastWhatTheyAreFor) {

@@ -45,13 +45,16 @@ authoring::Issue one_second_issue() {
 struct ViewerRun {
   std::vector<int> starts;  // ticks of each 0702
   std::vector<std::uint8_t> wav;
+  std::vector<std::string> errors;  // standard error, line by line
 };
 
-ViewerRun run_viewer(const std::string& dir, const std::string& name) {
+ViewerRun run_viewer(const std::string& dir, const std::string& name,
+                     const std::string& options = "") {
   const std::string issue = dir + "/issue.dat";
   const std::string script = dir + "/script.txt";
   const std::string trace = dir + "/" + name + ".trace";
   const std::string wav = dir + "/" + name + ".wav";
+  const std::string errors = dir + "/" + name + ".err";
   const Bytes bytes = authoring::write_issue(one_second_issue());
   std::ofstream(issue, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),
@@ -59,7 +62,7 @@ ViewerRun run_viewer(const std::string& dir, const std::string& name) {
   std::ofstream(script) << "key s\nticks 100\n";
   const std::string command = std::string(QUIRVAN_BINARY) + " --headless --script=" + script +
                               " --file=" + issue + " --trace=" + trace + " --audio-out=" + wav +
-                              " > /dev/null";
+                              " " + options + " > /dev/null 2> " + errors;
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   ViewerRun run;
   std::ifstream in(trace);
@@ -68,6 +71,8 @@ ViewerRun run_viewer(const std::string& dir, const std::string& name) {
     run.starts.push_back(std::stoi(line.substr(5)));
   }
   run.wav = read_file(wav);
+  std::ifstream err(errors);
+  for (std::string line; std::getline(err, line);) run.errors.push_back(line);
   return run;
 }
 
@@ -104,6 +109,19 @@ TEST(HeadlessAudio, MusicLoopsAtItsLengthAndTheMixRepeats) {
   if (!audio::find_soundfont("").empty()) {
     EXPECT_GT(rms(first.wav, 0.5, 1.0), 100.0);  // the note, alone
   }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(HeadlessAudio, WithoutASoundFontTheMusicStillLoopsSilently) {
+  const std::string dir = ::testing::TempDir() + "quirvan-audio-nosf-" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  const ViewerRun run = run_viewer(dir, "a", "--soundfont=" + dir + "/none.sf2");
+  EXPECT_EQ(run.errors, std::vector<std::string>{"quirvan: cannot load the SoundFont " + dir +
+                                                 "/none.sf2; music is silent"});
+  ASSERT_EQ(run.starts.size(), 6u);
+  EXPECT_EQ(run.starts[5] - run.starts[4], 19);
+  EXPECT_GT(rms(run.wav, 0.0, 0.3), 3000.0);  // the sound plays all the same
+  EXPECT_EQ(rms(run.wav, 0.5, 1.0), 0.0);     // and nothing else
   std::filesystem::remove_all(dir);
 }
 

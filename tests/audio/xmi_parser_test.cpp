@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -74,6 +75,16 @@ TEST(XmiContainer, EveryShapeWithAndWithoutPadding) {
       EXPECT_EQ(describe(sequences[1]), second);
     }
   }
+}
+
+TEST(XmiContainer, PadByteThatLooksLikeText) {
+  // An odd FORM between two others, its pad byte an 'F': "FFORM" follows.
+  Bytes form = fixture::typed("FORM", "XMID", fixture::chunk("EVNT", kFirst, false));
+  ASSERT_EQ(form.size() % 2, 0u);
+  form.back() = 'F';
+  const auto sequences = parse(fixture::typed("CAT ", "XMID", form + fixture::sequence(kSecond)));
+  ASSERT_EQ(sequences.size(), 2u);
+  EXPECT_EQ(describe(sequences[1]).front(), "msg C1 05 00");
 }
 
 TEST(XmiContainer, CountsFormsRatherThanTrustingInfo) {

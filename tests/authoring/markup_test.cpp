@@ -99,7 +99,7 @@ TEST(Markup, WarnsAboutLinesTheWindowCannotShow) {
   const Case cases[] = {
       {"74 characters fit", std::string(74, 'x'), nullptr},
       {"75 run over the frame", "ok\n" + std::string(75, 'x'), "nota.txt:2: line of 75"},
-      {"81 restart", std::string(81, 'x'), "restarts at 81"},
+      {"the 81st restarts", std::string(90, 'x'), "restarts at 81; only its last 9 are drawn"},
       {"a tab is eight", std::string(67, 'x') + "\t", "line of 75"},
       {"an escape takes no room", "{color ROJO}" + std::string(74, 'x'), nullptr},
       {"escape before a line end", "{color ROJO}\nx", "drawn as a glyph"},

@@ -460,7 +460,7 @@ TEST_F(DriverList, RegistrationRules) {
   EXPECT_EQ(installuserdriver("SVGA256", detect_256), d);  // names are not case sensitive
   EXPECT_EQ(registerfarbgidriver(SVGA256_driver_far), d);
   EXPECT_EQ(registerfarbgidriver(nullptr), grInvalidDriver);
-  unsigned char bogus[] = "BGI svga256";
+  unsigned char bogus[] = "DRV svga256";
   EXPECT_EQ(registerfarbgidriver(bogus), grInvalidDriver);
   EXPECT_EQ(graphresult(), grInvalidDriver);
   EXPECT_EQ(graphresult(), grOk);

@@ -145,6 +145,14 @@ TEST(Runner, PlatformOptionsReachTheViewer) {
   }
 }
 
+TEST(Runner, WithoutThe256ColourModeTheViewerRunsIn16Colours) {
+  const fs::path dir = issue_dir("sixteen");
+  write_file(dir / "s.txt", "key s\nticks 3\nkey enter\nticks 2\nstate s.json\n");
+  const auto r = run_quirvan({"--headless", "--script=s.txt", "--fail-graphics=256"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(nlohmann::json::parse(read_file(dir / "s.json"))["mode"], "16");
+}
+
 TEST(Runner, EndOfInputAtTheDisclaimerIsAClearError) {
   const fs::path dir = issue_dir("eof");
   const auto r = run_quirvan({}, dir, "/dev/null");

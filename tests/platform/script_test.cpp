@@ -122,6 +122,10 @@ TEST(Options, PlatformOptionsAreTakenOutTheSwitchesStay) {
   EXPECT_STREQ(o.rest[1], "d");
   EXPECT_STREQ(o.rest[2], "M");
   EXPECT_STREQ(o.rest[3], "/b");
+
+  std::vector<std::string> twice = {"quirvan", "--file=a.dat", "--file=b.dat"};
+  auto argv2 = args(twice);
+  EXPECT_EQ(pc::parse_options(3, argv2.data()).options.file, "b.dat");  // the last one wins
 }
 
 TEST(Options, DefaultsAndErrors) {

@@ -56,6 +56,16 @@ fixture::Bytes silence(int intervals) {
 
 }  // namespace
 
+Run::Run(Run&& other) noexcept
+    : status(other.status), dir(std::move(other.dir)), trace(std::move(other.trace)) {
+  other.dir.clear();
+}
+
+Run::~Run() {
+  std::error_code ignored;
+  if (!dir.empty() && std::getenv("QUIRVAN_KEEP_RUNS") == nullptr) fs::remove_all(dir, ignored);
+}
+
 nlohmann::json Run::state(const std::string& name) const {
   return nlohmann::json::parse(slurp(fs::path(dir) / name));
 }

@@ -15,7 +15,15 @@ struct TraceLine {
   std::string what;  // the line after "tick=N "
 };
 
+// One run's results; its directory goes with it unless QUIRVAN_KEEP_RUNS is set.
 struct Run {
+  Run() = default;
+  Run(Run&& other) noexcept;
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+  Run& operator=(Run&&) = delete;
+  ~Run();
+
   int status = -1;
   std::string dir;  // where the script's shots and states went
   std::vector<TraceLine> trace;

@@ -81,7 +81,8 @@ authoring::Issue fixture() {
     issue.title[i] = static_cast<std::uint8_t>(i / 640 + i % 640);
   }
   issue.phrases = {"Bienvenidos a QUIRVAN", "",
-                   "\xA4" "and\xA3 \x01 {llaves} \xFE"
+                   "\xA4"
+                   "and\xA3 \x01 {llaves} \xFE"
                    "C195"};
   issue.sections = {
       {"Editorial",
@@ -89,7 +90,8 @@ authoring::Issue fixture() {
        "C197T\xA1tulo\n\n\xFE"
        "C193Texto\tcon tab {y llaves}\n",
        0, 0},
-      {"Se\xA4" "ales",
+      {"Se\xA4"
+       "ales",
        "\xFE"
        "c123 raro \xFE"
        "C999 \xFE"
@@ -167,9 +169,8 @@ TEST_F(QuirvanIssue, BuildRefusesBadInputSayingWhatAndWhere) {
        {"section03.txt:2:", "65532"}},
       {"sound too long",
        [](const fs::path& d) {
-         Bytes wav = fs::exists(d) ? Bytes{} : Bytes{};
-         std::ifstream in(d / "sounds/flash.wav", std::ios::binary);
-         wav.assign(std::istreambuf_iterator<char>(in), {});
+         const std::string old = slurp(d / "sounds/flash.wav");
+         Bytes wav(old.begin(), old.end());
          const std::uint32_t n = 70000;
          wav.resize(44 + n, 128);
          for (int i = 0; i < 4; ++i) wav[40 + i] = static_cast<std::uint8_t>(n >> (8 * i));
@@ -179,8 +180,8 @@ TEST_F(QuirvanIssue, BuildRefusesBadInputSayingWhatAndWhere) {
        {"flash.wav", "70000 samples", "4465 samples", "too long"}},
       {"empty sound",
        [](const fs::path& d) {
-         std::ifstream in(d / "sounds/farewell.wav", std::ios::binary);
-         Bytes wav(std::istreambuf_iterator<char>(in), {});
+         const std::string old = slurp(d / "sounds/farewell.wav");
+         Bytes wav(old.begin(), old.end());
          wav.resize(44);
          for (int i = 0; i < 4; ++i) wav[40 + i] = 0;
          wav[4] = 36;
@@ -281,6 +282,22 @@ TEST_F(QuirvanIssue, CheckListsFaultsAndFailsOnAny) {
   EXPECT_NE(r.out.find("too short"), std::string::npos) << r.out;
 }
 
+TEST_F(QuirvanIssue, ExtractWritesWhatADamagedIssueStillHolds) {
+  authoring::Layout where;
+  Bytes issue = authoring::write_issue(fixture(), &where);
+  issue[where.phrases[0]] = 0xF5;              // the first phrase is now a bare line feed
+  issue[where.sections + 80 + 10 + 69] = 'x';  // fills the second caption's last byte
+  for (std::size_t i = 10; i < 80; ++i) issue[where.sections + 80 + i] |= 'x';
+  write_bytes(path("bad.dat"), issue);
+  const Outcome r = run("extract " + quoted("bad.dat") + " -o " + quoted("d"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("warning: "), std::string::npos);
+  EXPECT_NE(r.err.find("phrase 0"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("section 1: caption without its 0 byte"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(path("d/articles/section03.txt")));
+  EXPECT_TRUE(fs::exists(path("d/title.png")));
+}
+
 TEST_F(QuirvanIssue, InfoDescribesTheIssueAsJson) {
   write_bytes(path("a.dat"), authoring::write_issue(fixture()));
   const Outcome r = run("info " + quoted("a.dat") + " --json");
@@ -323,6 +340,38 @@ TEST_F(QuirvanIssue, CommandLineMistakesAreUsageErrors) {
     EXPECT_EQ(r.out.rfind(std::string("usage: quirvan-issue ") + command, 0), 0u) << r.out;
   }
   EXPECT_EQ(run("--help").status, 0);
+}
+
+// The viewer reads what the tool built: captions, article, phrase.
+TEST_F(QuirvanIssue, BuiltIssueReadsInTheViewer) {
+#ifndef QUIRVAN_VIEWER
+  GTEST_SKIP() << "the viewer is not built";
+#else
+  write_bytes(path("a.dat"), authoring::write_issue(fixture()));
+  ASSERT_EQ(run("extract " + quoted("a.dat") + " -o " + quoted("d")).status, 0);
+  spill(path("d/articles/section01.txt"), "uno\n{color ROJO}dos\ttab\n");
+  spill(path("d/phrases.txt"), "¡Hola, ñandú!\n");
+  ASSERT_EQ(run("build " + quoted("d/issue.toml") + " -o " + quoted("b.dat")).status, 0);
+  spill(path("script"), "key s\nticks 5\nkey space\nticks 5\nkey enter\nticks 5\nstate " +
+                            path("open.json").string() + "\nticks 900\nstate " +
+                            path("phrase.json").string() + "\n");
+  const std::string command = std::string("'") + QUIRVAN_VIEWER +
+                              "' --headless --script=" + quoted("script") +
+                              " --file=" + quoted("b.dat") + " >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const auto open = nlohmann::json::parse(slurp(path("open.json")))["vars"];
+  const auto& sections = open["indice"]["Secciones"];
+  ASSERT_EQ(sections.size(), 3u);
+  EXPECT_EQ(sections[1]["Titulo"], "Señales");
+  EXPECT_EQ(open["BVentana"], 1);
+  EXPECT_EQ(open["Texto"], sections[0]["largo"].get<int>() + 4);
+  // "uno", "dos" and a tab (the escape takes no room), and the empty last line.
+  EXPECT_EQ(open["VentanaInfo"][41], 3);
+  EXPECT_EQ(open["VentanaInfo"][0], 3);
+  EXPECT_EQ(open["VentanaInfo"][1], 14);
+  const auto phrase = nlohmann::json::parse(slurp(path("phrase.json")))["vars"];
+  EXPECT_EQ(phrase["FraseArray"], "¡Hola, ñandú!");
+#endif
 }
 
 }  // namespace

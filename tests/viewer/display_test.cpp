@@ -40,9 +40,10 @@ int detect_256() {
   return 2;
 }
 
-class Display : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
+// Every platform call is an interrupt point and needs the machine: set it up once.
+class Machine : public ::testing::Environment {
+ public:
+  void SetUp() override {
     static StillBackend backend;
     pc::set_backend(&backend);
     installuserdriver("svga256", detect_256);
@@ -51,6 +52,11 @@ class Display : public ::testing::Test {
     initgraph(&gd, &gm, "");
     ASSERT_EQ(graphresult(), grOk);
   }
+};
+[[maybe_unused]] auto* const machine = ::testing::AddGlobalTestEnvironment(new Machine);
+
+class Display : public ::testing::Test {
+ protected:
   void SetUp() override {
     NEGROG = 193, BLANCOG = 194, ROJO = 195, VERDE = 196, AZUL = 197, AMARILLO = 198, NEGRO = 199;
     B256C = 1;
