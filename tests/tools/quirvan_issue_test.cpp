@@ -285,9 +285,9 @@ TEST_F(QuirvanIssue, CheckListsFaultsAndFailsOnAny) {
 TEST_F(QuirvanIssue, ExtractWritesWhatADamagedIssueStillHolds) {
   authoring::Layout where;
   Bytes issue = authoring::write_issue(fixture(), &where);
-  issue[where.phrases[0]] = 0xF5;              // the first phrase is now a bare line feed
-  issue[where.sections + 80 + 10 + 69] = 'x';  // fills the second caption's last byte
-  for (std::size_t i = 10; i < 80; ++i) issue[where.sections + 80 + i] |= 'x';
+  issue[where.phrases[0]] = 0xF5;  // the first phrase is now a bare line feed
+  for (std::size_t i = 10; i < 80; ++i)
+    issue[where.sections + 80 + i] = 'x';  // no 0 in the caption
   write_bytes(path("bad.dat"), issue);
   const Outcome r = run("extract " + quoted("bad.dat") + " -o " + quoted("d"));
   EXPECT_EQ(r.status, 0) << r.err;
