@@ -28,10 +28,16 @@ Backend* current = nullptr;
 
 }  // namespace
 
-Backend& backend() { return current ? *current : bare; }
+Backend& backend() {
+  return current ? *current : bare;
+}
 
-void set_backend(Backend* b) { current = b; }
+void set_backend(Backend* b) {
+  current = b;
+}
 
-bool have_backend() { return current != nullptr; }
+bool have_backend() {
+  return current != nullptr;
+}
 
 }  // namespace pc

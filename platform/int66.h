@@ -6,10 +6,10 @@
 
 // The digital-audio driver's play request, as it reads it at 0688h.
 struct Sonido {
-  unsigned char* sound;    // the samples, one unsigned byte each
-  std::uint16_t sndlen;    // number of samples
-  std::int16_t* IsPlaying; // status word handed to the driver
-  std::int16_t frequency;  // sample rate in Hz
+  unsigned char* sound;     // the samples, one unsigned byte each
+  std::uint16_t sndlen;     // number of samples
+  std::int16_t* IsPlaying;  // status word handed to the driver
+  std::int16_t frequency;   // sample rate in Hz
 };
 
 std::uint16_t int66_0704(const void* image, std::uint32_t length);  // register an XMI image

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up and builds, then shows the sample issue in a window (a small
-# demonstration issue while the sample cannot be built). Extra arguments go to
-# quirvan, for example: scripts/run.sh B   or   scripts/run.sh --scale=2
+# Sets up and builds (the sample issue included), then shows the sample issue
+# in a window. Extra arguments go to quirvan, for example:
+#   scripts/run.sh B   or   scripts/run.sh --scale=2
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -9,11 +9,6 @@ build="${QUIRVAN_BUILD_DIR:-$root/build}"
 "$root/scripts/setup.sh"
 
 issue_dir="$build/sample"
-if [[ ! -f "$issue_dir/QUIRVAN1.DAT" ]]; then
-  issue_dir="$build/demo"
-  mkdir -p "$issue_dir"
-  "$build/app/quirvan-demo-issue" "$issue_dir/QUIRVAN1.DAT"
-fi
 
 # A --file among the extra arguments comes later and wins.
 exec "$build/app/quirvan" --file="$issue_dir/QUIRVAN1.DAT" "$@"

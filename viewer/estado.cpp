@@ -1,7 +1,7 @@
 #include "viewer/estado.h"
 
-unsigned short NEGROG = 193, BLANCOG = 194, ROJO = 195, VERDE = 196, AZUL = 197,
-               AMARILLO = 198, NEGRO = 199;
+unsigned short NEGROG = 193, BLANCOG = 194, ROJO = 195, VERDE = 196, AZUL = 197, AMARILLO = 198,
+               NEGRO = 199;
 
 volatile char B256C = 1;
 volatile char BMidi = 0;

@@ -1,5 +1,5 @@
 // The phrase ticker, served by the idle pass.
 #pragma once
 
-void PasoFrase();             // one scroll step
-void CargaSiguienteFrase();   // load the next phrase of the order
+void PasoFrase();            // one scroll step
+void CargaSiguienteFrase();  // load the next phrase of the order
