@@ -2,7 +2,6 @@
 // title, open every section in menu order, page down through it, go back,
 // and leave with F10.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -27,9 +26,7 @@ std::size_t section_count() {
 TEST(SampleIssueRun, EverySectionOpensPagesAndReturnsThenF10Ends) {
   const std::size_t sections = section_count();
   ASSERT_GE(sections, 1u);
-  const fs::path dir = fs::temp_directory_path() / ("quirvan_sample_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = support::fresh_dir("sample");
   fs::copy_file(SAMPLE_ISSUE, dir / "QUIRVAN1.DAT");
 
   std::string script = "key s\nticks 20\nkey space\nticks 5\n";

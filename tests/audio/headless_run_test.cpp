@@ -4,26 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "authoring/issue_file.h"
 #include "platform/audio/soundfont.h"
 #include "tests/audio/xmi_fixture.h"
+#include "tests/support/outputs.h"
+#include "tests/support/process.h"
 
 namespace {
 
 using fixture::Bytes;
 using fixture::operator+;
-
-std::vector<std::uint8_t> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // One second of music: a program change, one note, 120 intervals, the end.
 authoring::Issue one_second_issue() {
@@ -54,24 +49,21 @@ ViewerRun run_viewer(const std::string& dir, const std::string& name,
   const std::string script = dir + "/script.txt";
   const std::string trace = dir + "/" + name + ".trace";
   const std::string wav = dir + "/" + name + ".wav";
-  const std::string errors = dir + "/" + name + ".err";
-  const Bytes bytes = authoring::write_issue(one_second_issue());
-  std::ofstream(issue, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  std::ofstream(script) << "key s\nticks 100\n";
-  const std::string command = std::string(QUIRVAN_BINARY) + " --headless --script=" + script +
-                              " --file=" + issue + " --trace=" + trace + " --audio-out=" + wav +
-                              " " + options + " > /dev/null 2> " + errors;
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  support::write_file(issue, authoring::write_issue(one_second_issue()));
+  support::write_file(script, "key s\nticks 100\n");
+  std::vector<std::string> args = {"--headless", "--script=" + script, "--file=" + issue,
+                                   "--trace=" + trace, "--audio-out=" + wav};
+  if (!options.empty()) args.push_back(options);
+  const support::Outcome outcome = support::run_program(QUIRVAN_BINARY, args);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
   ViewerRun run;
-  std::ifstream in(trace);
-  for (std::string line; std::getline(in, line);) {
-    if (line.find(" call=0702 ") == std::string::npos) continue;
-    run.starts.push_back(std::stoi(line.substr(5)));
+  for (const auto& line : support::parse_trace(support::read_file(trace))) {
+    if ((" " + line.what).find(" call=0702 ") == std::string::npos) continue;
+    run.starts.push_back(static_cast<int>(line.tick));
   }
-  run.wav = read_file(wav);
-  std::ifstream err(errors);
+  const std::string samples = support::read_file(wav);
+  run.wav.assign(samples.begin(), samples.end());
+  std::istringstream err(outcome.err);
   for (std::string line; std::getline(err, line);) run.errors.push_back(line);
   return run;
 }
@@ -90,8 +82,7 @@ double rms(const std::vector<std::uint8_t>& wav, double from_s, double to_s) {
 }
 
 TEST(HeadlessAudio, MusicLoopsAtItsLengthAndTheMixRepeats) {
-  const std::string dir = ::testing::TempDir() + "quirvan-audio-run-" + std::to_string(::getpid());
-  std::filesystem::create_directories(dir);
+  const std::string dir = support::fresh_dir("audio_run").string();
   const ViewerRun first = run_viewer(dir, "a");
   const ViewerRun second = run_viewer(dir, "b");
 
@@ -113,8 +104,7 @@ TEST(HeadlessAudio, MusicLoopsAtItsLengthAndTheMixRepeats) {
 }
 
 TEST(HeadlessAudio, WithoutASoundFontTheMusicStillLoopsSilently) {
-  const std::string dir = ::testing::TempDir() + "quirvan-audio-nosf-" + std::to_string(::getpid());
-  std::filesystem::create_directories(dir);
+  const std::string dir = support::fresh_dir("audio_nosf").string();
   const ViewerRun run = run_viewer(dir, "a", "--soundfont=" + dir + "/none.sf2");
   EXPECT_EQ(run.errors, std::vector<std::string>{"quirvan: cannot load the SoundFont " + dir +
                                                  "/none.sf2; music is silent"});

@@ -5,20 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/outputs.h"
+#include "tests/support/process.h"
+
 namespace pc::testing {
 
-struct Run {
-  int status = -1;  // the exit status, or 128 + signal
-  std::string out;  // standard output
-  std::string err;  // standard error
-};
+using Run = support::Outcome;
+using support::read_file;
+using support::write_file;
 
 // Runs quirvan with `args` in `dir`, standard input from `input` (a path).
 Run run_quirvan(const std::vector<std::string>& args, const std::filesystem::path& dir,
                 const std::string& input = "/dev/null");
-
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, const std::string& bytes);
 
 // A fresh directory holding a small, sound issue as QUIRVAN1.DAT.
 std::filesystem::path issue_dir(const std::string& name);

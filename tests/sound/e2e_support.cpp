@@ -1,48 +1,17 @@
 #include "tests/sound/e2e_support.h"
 
-#include <gtest/gtest.h>
-#include <spng.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <sstream>
-#include <stdexcept>
 
 #include "tests/audio/xmi_fixture.h"
+#include "tests/support/process.h"
 
 namespace e2e {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  std::string text(static_cast<std::size_t>(in.tellg()), '\0');
-  in.seekg(0);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  return text;
-}
-
-std::vector<TraceLine> parse_trace(const std::string& text) {
-  std::vector<TraceLine> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("tick=", 0) != 0) continue;
-    const auto space = line.find(' ');
-    TraceLine t;
-    t.tick = std::stoull(line.substr(5, space - 5));
-    t.what = space == std::string::npos ? "" : line.substr(space + 1);
-    lines.push_back(t);
-  }
-  return lines;
-}
 
 // A sequence that is silent for `intervals` (120 a second) and then ends.
 fixture::Bytes silence(int intervals) {
@@ -67,21 +36,11 @@ Run::~Run() {
 }
 
 nlohmann::json Run::state(const std::string& name) const {
-  return nlohmann::json::parse(slurp(fs::path(dir) / name));
+  return support::read_state(fs::path(dir) / name);
 }
 
 std::vector<std::uint8_t> Run::shot(const std::string& name) const {
-  const std::string png = slurp(fs::path(dir) / name);
-  spng_ctx* ctx = spng_ctx_new(0);
-  spng_set_png_buffer(ctx, png.data(), png.size());
-  std::size_t size = 0;
-  std::vector<std::uint8_t> pixels;
-  if (spng_decoded_image_size(ctx, SPNG_FMT_PNG, &size) == 0) {
-    pixels.resize(size);
-    if (spng_decode_image(ctx, pixels.data(), size, SPNG_FMT_PNG, 0) != 0) pixels.clear();
-  }
-  spng_ctx_free(ctx);
-  return pixels;
+  return support::read_shot(fs::path(dir) / name).pixels;
 }
 
 std::size_t Run::index_of(const std::string& what, std::size_t from) const {
@@ -98,29 +57,17 @@ long long Run::tick_of(const std::string& what, std::size_t from) const {
 
 Run run(const authoring::Issue& issue, const std::string& script,
         const std::vector<std::string>& options) {
-  static int counter = 0;
   Run r;
-  const fs::path dir =
-      fs::path(::testing::TempDir()) /
-      ("quirvan-sound-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = support::fresh_dir("sound");
   r.dir = dir.string();
-  {
-    const authoring::Bytes bytes = authoring::write_issue(issue);
-    std::ofstream(dir / "QUIRVAN1.DAT", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    std::ofstream(dir / "script.txt") << script;
-  }
-  std::string command = "cd '" + dir.string() +
-                        "' && '" QUIRVAN_BIN "' --headless --script=script.txt" +
-                        " --file=QUIRVAN1.DAT --trace=trace.txt";
-  for (const auto& o : options) command += " " + o;
-  command += " > stdout.txt 2> stderr.txt";
-  const int raw = std::system(command.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  if (fs::exists(dir / "trace.txt")) r.trace = parse_trace(slurp(dir / "trace.txt"));
+  support::write_file(dir / "QUIRVAN1.DAT", authoring::write_issue(issue));
+  support::write_file(dir / "script.txt", script);
+  std::vector<std::string> args = {"--headless", "--script=script.txt", "--file=QUIRVAN1.DAT",
+                                   "--trace=trace.txt"};
+  args.insert(args.end(), options.begin(), options.end());
+  r.status = support::run_program(QUIRVAN_BIN, args, dir).status;
+  if (fs::exists(dir / "trace.txt"))
+    r.trace = support::parse_trace(support::read_file(dir / "trace.txt"));
   return r;
 }
 

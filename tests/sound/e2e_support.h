@@ -7,13 +7,11 @@
 #include <vector>
 
 #include "authoring/issue_file.h"
+#include "tests/support/outputs.h"
 
 namespace e2e {
 
-struct TraceLine {
-  std::uint64_t tick = 0;
-  std::string what;  // the line after "tick=N "
-};
+using TraceLine = support::TraceLine;
 
 // One run's results; its directory goes with it unless QUIRVAN_KEEP_RUNS is set.
 struct Run {

@@ -1,66 +1,52 @@
 // quirvan-issue as a user meets it: files in, files and messages out.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "authoring/issue_file.h"
 #include "authoring/midi.h"
+#include "tests/support/outputs.h"
+#include "tests/support/process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using authoring::Bytes;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+using Outcome = support::Outcome;
+using support::read_file;
+using support::write_file;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spill(const fs::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
+// "a b c" as the words a, b and c.
+std::vector<std::string> words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> list;
+  for (std::string w; in >> w;) list.push_back(w);
+  return list;
 }
 
 class QuirvanIssue : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("quirvan_issue_test_" + std::to_string(getpid()) + "_" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = support::fresh_dir(std::string("issue_test_") + info->name());
   }
   void TearDown() override {
     if (!HasFailure()) fs::remove_all(dir_);
   }
 
-  Outcome run(const std::string& args) {
-    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-    const std::string command = std::string("'") + QUIRVAN_ISSUE + "' " + args + " >'" +
-                                out.string() + "' 2>'" + err.string() + "'";
-    const int raw = std::system(command.c_str());
-    Outcome r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
+  Outcome run(const std::vector<std::string>& args) {
+    return support::run_program(QUIRVAN_ISSUE, args);
   }
 
   fs::path path(const std::string& name) const { return dir_ / name; }
-  std::string quoted(const std::string& name) const { return "'" + path(name).string() + "'"; }
+  std::string at(const std::string& name) const { return path(name).string(); }
 
   fs::path dir_;
 };
@@ -102,33 +88,28 @@ authoring::Issue fixture() {
   return issue;
 }
 
-void write_bytes(const fs::path& p, const Bytes& b) {
-  std::ofstream(p, std::ios::binary)
-      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
 std::map<std::string, std::string> tree(const fs::path& root) {
   std::map<std::string, std::string> files;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
-    if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = slurp(e.path());
+    if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = read_file(e.path());
   }
   return files;
 }
 
 TEST_F(QuirvanIssue, ExtractBuildExtractGivesEveryByteBack) {
-  write_bytes(path("a.dat"), authoring::write_issue(fixture()));
-  Outcome r = run("extract " + quoted("a.dat") + " -o " + quoted("one"));
+  write_file(path("a.dat"), authoring::write_issue(fixture()));
+  Outcome r = run({"extract", at("a.dat"), "-o", at("one")});
   ASSERT_EQ(r.status, 0) << r.err;
-  r = run("build " + quoted("one/issue.toml") + " -o " + quoted("b.dat"));
+  r = run({"build", at("one/issue.toml"), "-o", at("b.dat")});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(slurp(path("b.dat")), slurp(path("a.dat")));
-  r = run("extract " + quoted("b.dat") + " -o " + quoted("two"));
+  EXPECT_EQ(read_file(path("b.dat")), read_file(path("a.dat")));
+  r = run({"extract", at("b.dat"), "-o", at("two")});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(tree(path("one")), tree(path("two")));
   // One Standard MIDI file per sequence comes out beside each image.
   EXPECT_TRUE(fs::exists(path("one/music/music0_1.mid")));
   EXPECT_TRUE(fs::exists(path("one/music/music3_0.mid")));
-  EXPECT_NE(slurp(path("one/articles/section01.txt")).find("{color AZUL}Título"),
+  EXPECT_NE(read_file(path("one/articles/section01.txt")).find("{color AZUL}Título"),
             std::string::npos);
 }
 
@@ -139,53 +120,55 @@ TEST_F(QuirvanIssue, BuildRefusesBadInputSayingWhatAndWhere) {
     std::vector<std::string> words;
   };
   auto edit = [](const fs::path& file, const std::string& from, const std::string& to) {
-    std::string text = slurp(file);
+    std::string text = read_file(file);
     const auto at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     text.replace(at, from.size(), to);
-    spill(file, text);
+    write_file(file, text);
   };
   const Case cases[] = {
       {"long phrase",
-       [](const fs::path& d) { spill(d / "phrases.txt", "uno\n" + std::string(199, 'x') + "\n"); },
+       [](const fs::path& d) {
+         write_file(d / "phrases.txt", "uno\n" + std::string(199, 'x') + "\n");
+       },
        {"phrases.txt:2:", "199 characters", "198"}},
       {"no phrases",
-       [](const fs::path& d) { spill(d / "phrases.txt", ""); },
+       [](const fs::path& d) { write_file(d / "phrases.txt", ""); },
        {"phrases.txt", "0 phrases"}},
       {"unmappable character",
-       [](const fs::path& d) { spill(d / "articles/section02.txt", "hola\nsí €\n"); },
+       [](const fs::path& d) { write_file(d / "articles/section02.txt", "hola\nsí €\n"); },
        {"section02.txt:2:4:", "U+20AC"}},
       {"bad markup",
-       [](const fs::path& d) { spill(d / "articles/section01.txt", "a\n{negrita}"); },
+       [](const fs::path& d) { write_file(d / "articles/section01.txt", "a\n{negrita}"); },
        {"section01.txt:2:1:", "unknown markup"}},
       {"unknown colour",
-       [](const fs::path& d) { spill(d / "articles/section01.txt", "{color FUCSIA}"); },
+       [](const fs::path& d) { write_file(d / "articles/section01.txt", "{color FUCSIA}"); },
        {"section01.txt:1:1:", "FUCSIA"}},
       {"article too long",
        [](const fs::path& d) {
-         spill(d / "articles/section03.txt",
-               std::string(40000, 'x') + "\n" + std::string(30000, 'y'));
+         write_file(d / "articles/section03.txt",
+                    std::string(40000, 'x') + "\n" + std::string(30000, 'y'));
        },
        {"section03.txt:2:", "65532"}},
       {"sound too long",
        [](const fs::path& d) {
-         const std::string old = slurp(d / "sounds/flash.wav");
+         const std::string old = read_file(d / "sounds/flash.wav");
          Bytes wav(old.begin(), old.end());
          const std::uint32_t n = 70000;
          wav.resize(44 + n, 128);
          for (int i = 0; i < 4; ++i) wav[40 + i] = static_cast<std::uint8_t>(n >> (8 * i));
          for (int i = 0; i < 4; ++i) wav[4 + i] = static_cast<std::uint8_t>((36 + n) >> (8 * i));
-         write_bytes(d / "sounds/flash.wav", wav);
+         write_file(d / "sounds/flash.wav", wav);
        },
        {"flash.wav", "70000 samples", "4465 samples", "too long"}},
       {"empty sound",
        [](const fs::path& d) {
-         const std::string old = slurp(d / "sounds/farewell.wav");
+         const std::string old = read_file(d / "sounds/farewell.wav");
          Bytes wav(old.begin(), old.end());
          wav.resize(44);
          for (int i = 0; i < 4; ++i) wav[40 + i] = 0;
          wav[4] = 36;
-         write_bytes(d / "sounds/farewell.wav", wav);
+         write_file(d / "sounds/farewell.wav", wav);
        },
        {"farewell.wav", "no samples"}},
       {"missing sound",
@@ -193,15 +176,15 @@ TEST_F(QuirvanIssue, BuildRefusesBadInputSayingWhatAndWhere) {
        {"opening.wav"}},
       {"small title",
        [](const fs::path& d) {
-         write_bytes(d / "title.png", {'B', 'M'});
+         write_file(d / "title.png", Bytes{'B', 'M'});
        },
        {"title.png", "BMP"}},
       {"music that does not parse",
-       [](const fs::path& d) { spill(d / "music/music0.xmi", "FORM"); },
+       [](const fs::path& d) { write_file(d / "music/music0.xmi", "FORM"); },
        {"music0.xmi", "not a usable XMI image"}},
       {"MIDI that does not parse",
        [&](const fs::path& d) {
-         spill(d / "bad.mid", "MThd");
+         write_file(d / "bad.mid", "MThd");
          edit(d / "issue.toml", "xmi = 'music/music3.xmi'", "midi = ['bad.mid']");
        },
        {"bad.mid", "Standard MIDI"}},
@@ -231,12 +214,12 @@ TEST_F(QuirvanIssue, BuildRefusesBadInputSayingWhatAndWhere) {
        {"issue.toml:"}},
   };
   const Bytes issue = authoring::write_issue(fixture());
-  write_bytes(path("a.dat"), issue);
+  write_file(path("a.dat"), issue);
   for (const Case& c : cases) {
     const std::string name = std::string("case_") + std::to_string(&c - cases);
-    ASSERT_EQ(run("extract " + quoted("a.dat") + " -o " + quoted(name)).status, 0);
+    ASSERT_EQ(run({"extract", at("a.dat"), "-o", at(name)}).status, 0);
     c.spoil(path(name));
-    const Outcome r = run("build " + quoted(name + "/issue.toml") + " -o " + quoted(name + ".dat"));
+    const Outcome r = run({"build", at(name + "/issue.toml"), "-o", at(name + ".dat")});
     EXPECT_EQ(r.status, 1) << c.name << ": " << r.err;
     for (const std::string& w : c.words) {
       EXPECT_NE(r.err.find(w), std::string::npos) << c.name << ": no '" << w << "' in " << r.err;
@@ -246,11 +229,11 @@ TEST_F(QuirvanIssue, BuildRefusesBadInputSayingWhatAndWhere) {
 }
 
 TEST_F(QuirvanIssue, BuildWarnsAboutLinesTheWindowCannotShow) {
-  write_bytes(path("a.dat"), authoring::write_issue(fixture()));
-  ASSERT_EQ(run("extract " + quoted("a.dat") + " -o " + quoted("d")).status, 0);
-  spill(path("d/articles/section01.txt"),
-        "corta\n" + std::string(75, 'a') + "\n" + std::string(81, 'b'));
-  const Outcome r = run("build " + quoted("d/issue.toml") + " -o " + quoted("b.dat"));
+  write_file(path("a.dat"), authoring::write_issue(fixture()));
+  ASSERT_EQ(run({"extract", at("a.dat"), "-o", at("d")}).status, 0);
+  write_file(path("d/articles/section01.txt"),
+             "corta\n" + std::string(75, 'a') + "\n" + std::string(81, 'b'));
+  const Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("warning: " + path("d/articles/section01.txt").string() + ":2: line of 75"),
             std::string::npos)
@@ -262,22 +245,22 @@ TEST_F(QuirvanIssue, BuildWarnsAboutLinesTheWindowCannotShow) {
 TEST_F(QuirvanIssue, CheckListsFaultsAndFailsOnAny) {
   authoring::Layout where;
   Bytes issue = authoring::write_issue(fixture(), &where);
-  write_bytes(path("clean.dat"), issue);
-  Outcome r = run("check " + quoted("clean.dat"));
+  write_file(path("clean.dat"), issue);
+  Outcome r = run({"check", at("clean.dat")});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("no faults"), std::string::npos);
 
   issue[where.index + 1150] = 200;      // section count
   issue[where.articles[0]] = 0xFF;      // ends the first article early: no fault
   issue[where.sections + 80 + 8] = 11;  // music file number
-  write_bytes(path("bad.dat"), issue);
-  r = run("check " + quoted("bad.dat"));
+  write_file(path("bad.dat"), issue);
+  r = run({"check", at("bad.dat")});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("section count 200 is outside 1 to 128"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("section 1: music file 11 is outside 0 to 9"), std::string::npos) << r.out;
 
-  write_bytes(path("short.dat"), Bytes{1, 2});
-  r = run("check " + quoted("short.dat"));
+  write_file(path("short.dat"), Bytes{1, 2});
+  r = run({"check", at("short.dat")});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("too short"), std::string::npos) << r.out;
 }
@@ -288,8 +271,8 @@ TEST_F(QuirvanIssue, ExtractWritesWhatADamagedIssueStillHolds) {
   issue[where.phrases[0]] = 0xF5;  // the first phrase is now a bare line feed
   for (std::size_t i = 10; i < 80; ++i)
     issue[where.sections + 80 + i] = 'x';  // no 0 in the caption
-  write_bytes(path("bad.dat"), issue);
-  const Outcome r = run("extract " + quoted("bad.dat") + " -o " + quoted("d"));
+  write_file(path("bad.dat"), issue);
+  const Outcome r = run({"extract", at("bad.dat"), "-o", at("d")});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("warning: "), std::string::npos);
   EXPECT_NE(r.err.find("phrase 0"), std::string::npos) << r.err;
@@ -299,8 +282,8 @@ TEST_F(QuirvanIssue, ExtractWritesWhatADamagedIssueStillHolds) {
 }
 
 TEST_F(QuirvanIssue, InfoDescribesTheIssueAsJson) {
-  write_bytes(path("a.dat"), authoring::write_issue(fixture()));
-  const Outcome r = run("info " + quoted("a.dat") + " --json");
+  write_file(path("a.dat"), authoring::write_issue(fixture()));
+  const Outcome r = run({"info", at("a.dat"), "--json"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto j = nlohmann::json::parse(r.out);
   EXPECT_EQ(j["section_count"], 3);
@@ -310,7 +293,7 @@ TEST_F(QuirvanIssue, InfoDescribesTheIssueAsJson) {
   EXPECT_EQ(j["music"][1]["length"], 0);
   EXPECT_EQ(j["sounds"]["opening"]["position"], 4);
   EXPECT_EQ(j["sounds"]["section_exit"]["length"], 5000);
-  EXPECT_EQ(run("info " + quoted("a.dat")).status, 0);
+  EXPECT_EQ(run({"info", at("a.dat")}).status, 0);
 }
 
 TEST_F(QuirvanIssue, CommandLineMistakesAreUsageErrors) {
@@ -330,16 +313,16 @@ TEST_F(QuirvanIssue, CommandLineMistakesAreUsageErrors) {
       {"build /nonexistent/issue.toml -o x.dat", 1, "/nonexistent/issue.toml"},
   };
   for (const Case& c : cases) {
-    const Outcome r = run(c.args);
+    const Outcome r = run(words(c.args));
     EXPECT_EQ(r.status, c.status) << c.args;
     EXPECT_NE(r.err.find(c.words), std::string::npos) << c.args << ": " << r.err;
   }
   for (const char* command : {"build", "extract", "info", "check"}) {
-    const Outcome r = run(std::string(command) + " --help");
+    const Outcome r = run({command, "--help"});
     EXPECT_EQ(r.status, 0) << command;
     EXPECT_EQ(r.out.rfind(std::string("usage: quirvan-issue ") + command, 0), 0u) << r.out;
   }
-  EXPECT_EQ(run("--help").status, 0);
+  EXPECT_EQ(run({"--help"}).status, 0);
 }
 
 // The viewer reads what the tool built: captions, article, phrase.
@@ -347,19 +330,18 @@ TEST_F(QuirvanIssue, BuiltIssueReadsInTheViewer) {
 #ifndef QUIRVAN_VIEWER
   GTEST_SKIP() << "the viewer is not built";
 #else
-  write_bytes(path("a.dat"), authoring::write_issue(fixture()));
-  ASSERT_EQ(run("extract " + quoted("a.dat") + " -o " + quoted("d")).status, 0);
-  spill(path("d/articles/section01.txt"), "uno\n{color ROJO}dos\ttab\n");
-  spill(path("d/phrases.txt"), "¡Hola, ñandú!\n");
-  ASSERT_EQ(run("build " + quoted("d/issue.toml") + " -o " + quoted("b.dat")).status, 0);
-  spill(path("script"), "key s\nticks 5\nkey space\nticks 5\nkey enter\nticks 5\nstate " +
-                            path("open.json").string() + "\nticks 900\nstate " +
-                            path("phrase.json").string() + "\n");
-  const std::string command = std::string("'") + QUIRVAN_VIEWER +
-                              "' --headless --script=" + quoted("script") +
-                              " --file=" + quoted("b.dat") + " >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  const auto open = nlohmann::json::parse(slurp(path("open.json")))["vars"];
+  write_file(path("a.dat"), authoring::write_issue(fixture()));
+  ASSERT_EQ(run({"extract", at("a.dat"), "-o", at("d")}).status, 0);
+  write_file(path("d/articles/section01.txt"), "uno\n{color ROJO}dos\ttab\n");
+  write_file(path("d/phrases.txt"), "¡Hola, ñandú!\n");
+  ASSERT_EQ(run({"build", at("d/issue.toml"), "-o", at("b.dat")}).status, 0);
+  write_file(path("script"), "key s\nticks 5\nkey space\nticks 5\nkey enter\nticks 5\nstate " +
+                                 path("open.json").string() + "\nticks 900\nstate " +
+                                 path("phrase.json").string() + "\n");
+  const Outcome viewer = support::run_program(
+      QUIRVAN_VIEWER, {"--headless", "--script=" + at("script"), "--file=" + at("b.dat")});
+  ASSERT_EQ(viewer.status, 0) << viewer.err;
+  const auto open = nlohmann::json::parse(read_file(path("open.json")))["vars"];
   const auto& sections = open["indice"]["Secciones"];
   ASSERT_EQ(sections.size(), 3u);
   EXPECT_EQ(sections[1]["Titulo"], "Señales");
@@ -369,7 +351,7 @@ TEST_F(QuirvanIssue, BuiltIssueReadsInTheViewer) {
   EXPECT_EQ(open["VentanaInfo"][41], 3);
   EXPECT_EQ(open["VentanaInfo"][0], 3);
   EXPECT_EQ(open["VentanaInfo"][1], 14);
-  const auto phrase = nlohmann::json::parse(slurp(path("phrase.json")))["vars"];
+  const auto phrase = nlohmann::json::parse(read_file(path("phrase.json")))["vars"];
   EXPECT_EQ(phrase["FraseArray"], "¡Hola, ñandú!");
 #endif
 }

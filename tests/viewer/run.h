@@ -1,20 +1,18 @@
 // Running the viewer headless on a fixture issue, as a reader would meet it.
 #pragma once
 
-#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "authoring/issue_file.h"
+#include "tests/support/outputs.h"
+#include "tests/support/process.h"
 
 namespace run {
 
-struct Result {
-  int status = -1;
-  std::string out;  // standard output, code page 437 bytes
-  std::string err;
-};
+using Result = support::Outcome;  // standard output in code page 437 bytes
+using Shot = support::Shot;
 
 // A fresh directory of its own for each run.
 std::string make_dir(const std::string& name);
@@ -29,14 +27,12 @@ std::string write(const std::string& dir, const authoring::Bytes& bytes);
 Result viewer(const std::string& dir, const std::vector<std::string>& script,
               const std::string& file, const std::vector<std::string>& args = {});
 
-nlohmann::json state(const std::string& path);
-
-struct Shot {
-  std::vector<std::uint8_t> pixels;   // 640 x 480 palette indices
-  std::vector<std::uint8_t> palette;  // 256 x r, g, b
-  int at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * 640 + x]; }
-};
-Shot shot(const std::string& path);
+inline nlohmann::json state(const std::string& path) {
+  return support::read_state(path);
+}
+inline Shot shot(const std::string& path) {
+  return support::read_shot(path);
+}
 
 int count(const std::string& haystack, const std::string& needle);
 

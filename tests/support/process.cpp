@@ -1,0 +1,123 @@
+#include "tests/support/process.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+extern char** environ;
+
+namespace support {
+
+namespace {
+
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// The environment of this process without a display or a real audio driver.
+std::vector<std::string> deviceless_environment() {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_AUDIODRIVER") {
+      env.push_back(entry);
+    }
+  }
+  env.emplace_back("SDL_AUDIODRIVER=dummy");
+  return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& words) {
+  std::vector<char*> list;
+  for (auto& w : words) list.push_back(w.data());
+  list.push_back(nullptr);
+  return list;
+}
+
+std::string drain(std::FILE* f) {
+  std::string bytes;
+  std::rewind(f);
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+  return bytes;
+}
+
+}  // namespace
+
+namespace {
+
+// The runs' directories go when the test process ends, unless they are wanted
+// for a look afterwards.
+struct Sweeper {
+  std::mutex lock;
+  std::vector<std::filesystem::path> dirs;
+  ~Sweeper() {
+    if (std::getenv("QUIRVAN_KEEP_RUNS") != nullptr) return;
+    std::error_code ignored;
+    for (const auto& dir : dirs) std::filesystem::remove_all(dir, ignored);
+  }
+};
+Sweeper sweeper;
+
+}  // namespace
+
+std::filesystem::path fresh_dir(const std::string& name) {
+  static std::atomic<int> counter = 0;
+  std::string leaf =
+      "quirvan_" + name + "_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+  std::replace(leaf.begin(), leaf.end(), '/', '_');
+  const auto dir = std::filesystem::temp_directory_path() / leaf;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::lock_guard<std::mutex> guard(sweeper.lock);
+  sweeper.dirs.push_back(dir);
+  return dir;
+}
+
+Outcome run_program(const std::string& program, const std::vector<std::string>& args,
+                    const std::filesystem::path& dir, const std::string& input) {
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<std::string> env = deviceless_environment();
+  const std::vector<char*> argv = pointers(words);
+  const std::vector<char*> envp = pointers(env);
+  // Unnamed files rather than pipes: nothing to pump while the child runs,
+  // and nothing left behind in the run's directory.
+  const File out(std::tmpfile(), std::fclose);
+  const File err(std::tmpfile(), std::fclose);
+  Outcome outcome;
+  if (!out || !err) {
+    outcome.err = "no temporary file for the output";
+    return outcome;
+  }
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    // Only calls that are safe between fork and exec.
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
+    const int in = open(input.c_str(), O_RDONLY);
+    if (in < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(fileno(out.get()), STDOUT_FILENO) < 0 ||
+        dup2(fileno(err.get()), STDERR_FILENO) < 0) {
+      _exit(126);
+    }
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  if (child > 0 && waitpid(child, &wstatus, 0) == child) {
+    outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  }
+  outcome.out = drain(out.get());
+  outcome.err = drain(err.get());
+  return outcome;
+}
+
+}  // namespace support

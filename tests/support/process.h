@@ -1,0 +1,25 @@
+// Running a program as a user would: its own directory, no shell, and what it
+// wrote kept for the test to read.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace support {
+
+// A new, empty directory under the temporary directory; never the same twice.
+std::filesystem::path fresh_dir(const std::string& name);
+
+struct Outcome {
+  int status = -1;  // the exit status, or 128 + signal
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs `program` with `args` in `dir` (the current directory when empty),
+// standard input from the file `input`. No window and no sound device reach it.
+Outcome run_program(const std::string& program, const std::vector<std::string>& args,
+                    const std::filesystem::path& dir = {}, const std::string& input = "/dev/null");
+
+}  // namespace support
