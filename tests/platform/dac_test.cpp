@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct DacCase {
   std::vector<std::uint8_t> data;
   std::vector<std::pair<int, Rgb6>> expected;
 };
+void PrintTo(const DacCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DacWrites : public ::testing::TestWithParam<DacCase> {};
 

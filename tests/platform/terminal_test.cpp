@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <ostream>
 #include <string>
 
 #include "tests/platform/run_quirvan.h"
@@ -20,6 +21,9 @@ struct Ending {
   int signal;        // sent instead, when not 0
   int status;
 };
+void PrintTo(const Ending& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TerminalRestored : public ::testing::TestWithParam<Ending> {};
 

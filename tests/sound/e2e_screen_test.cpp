@@ -1,6 +1,7 @@
 // The ticker and the flash as the headless runner shows them.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,17 @@ struct NoFlashCase {
   std::string script;  // ends where F is pressed
 };
 
+// The case's name with its spaces as underscores, as the test names and GetParam() show it.
+std::string case_name(const char* name) {
+  std::string n;
+  for (const char* s = name; *s; ++s) n += *s == ' ' ? '_' : *s;
+  return n;
+}
+
+void PrintTo(const NoFlashCase& c, std::ostream* os) {
+  *os << case_name(c.name);
+}
+
 const NoFlashCase kNoFlash[] = {
     {"while the opening sound plays", "key s\nkey space\nticks 10\n"},
     {"in an article", "key s\nkey space\nticks 120\nkey enter\nticks 60\n"},
@@ -193,11 +205,8 @@ TEST_P(NoFlashTest, FDoesNothing) {
             r.trace.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(FlashE2E, NoFlashTest, ::testing::ValuesIn(kNoFlash), [](const auto& c) {
-  std::string n;
-  for (const char* s = c.param.name; *s; ++s) n += *s == ' ' ? '_' : *s;
-  return n;
-});
+INSTANTIATE_TEST_SUITE_P(FlashE2E, NoFlashTest, ::testing::ValuesIn(kNoFlash),
+                         [](const auto& c) { return case_name(c.param.name); });
 
 TEST(FlashE2E, SixteenColourFlashSetsTheSlotsAgainAndLeavesTheRestWhite) {
   const e2e::Run r =

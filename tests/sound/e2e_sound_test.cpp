@@ -1,6 +1,7 @@
 // The driver calls of the tick handler and the two players, as the trace shows them.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,17 @@ struct SwitchCase {
   bool sound_calls;
 };
 
+// The case's name with its spaces as underscores, as the test names and GetParam() show it.
+std::string case_name(const char* name) {
+  std::string n;
+  for (const char* s = name; *s; ++s) n += *s == ' ' ? '_' : *s;
+  return n;
+}
+
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+  *os << case_name(c.name);
+}
+
 const SwitchCase kSwitches[] = {
     {"no digital sound", {"D"}, true, false},
     {"no music", {"m"}, false, true},
@@ -213,11 +225,8 @@ TEST_P(SwitchTest, ASwitchedOffDriverIsNeverCalled) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(SoundE2E, SwitchTest, ::testing::ValuesIn(kSwitches), [](const auto& c) {
-  std::string n;
-  for (const char* s = c.param.name; *s; ++s) n += *s == ' ' ? '_' : *s;
-  return n;
-});
+INSTANTIATE_TEST_SUITE_P(SoundE2E, SwitchTest, ::testing::ValuesIn(kSwitches),
+                         [](const auto& c) { return case_name(c.param.name); });
 
 TEST(SoundE2E, ASoundOfLengthZeroEndsWithStatus3) {
   auto issue = e2e::standard_issue();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct CountDown {
   std::uint32_t ticks;
   std::uint16_t sndlen;
 };
+void PrintTo(const CountDown& c, std::ostream* os) {
+  *os << c.length;
+}
 
 // A sound of 64 KiB or more plays its first 65,535 samples and counts down for them.
 const CountDown kCountDowns[] = {
@@ -108,6 +112,9 @@ struct FailCase {
   unsigned long heap_limit;
   int status;
 };
+void PrintTo(const FailCase& c, std::ostream* os) {
+  *os << fake::test_name(c.name);
+}
 
 const FailCase kFailures[] = {
     {"zero length", 4, 0, 1UL << 24, 3},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct CutCase {
   std::string file;
   std::string text;
 };
+void PrintTo(const CutCase& c, std::ostream* os) {
+  *os << fake::test_name(c.name);
+}
 
 const CutCase kCuts[] = {
     {"carriage return and line feed", "hola\r\n", "hola"},
@@ -66,6 +70,9 @@ struct StripCase {
   short y;
   const char* saved;
 };
+void PrintTo(const StripCase& c, std::ostream* os) {
+  *os << c.draw;
+}
 
 const StripCase kStrips[] = {
     {0, 4, "getimage 0 3 639 14"},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ struct SkipCase {
   signed char a_midi_after;
   signed char s_midi_after;
 };
+void PrintTo(const SkipCase& c, std::ostream* os) {
+  *os << fake::test_name(c.name);
+}
 
 // From file 0, sequence 0 playing.
 const SkipCase kSkips[] = {
@@ -122,6 +126,9 @@ struct FailCase {
   std::uint32_t length;
   unsigned long heap_limit;
 };
+void PrintTo(const FailCase& c, std::ostream* os) {
+  *os << fake::test_name(c.name);
+}
 
 const FailCase kFailures[] = {
     {"zero length", 0, 1UL << 24},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct TickCase {
   char bflash_after = 0;
   unsigned short flashconteo_after = 1;
 };
+void PrintTo(const TickCase& c, std::ostream* os) {
+  *os << fake::test_name(c.name);
+}
 
 const TickCase kCases[] = {
     {.name = "plain counted tick rotates and counts", .calls = {"rotate"}},

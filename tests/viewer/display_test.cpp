@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,9 @@ struct TextCase {
   std::vector<int> lengths;  // VentanaInfo of each drawn line
   int line0_colour;          // colour of line 0's ink, -1 if the line has none
 };
+void PrintTo(const TextCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::string repeat(const std::string& s, int n) {
   std::string out;

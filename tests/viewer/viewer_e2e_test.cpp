@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ struct AnswerCase {
   int extra_questions;
   bool accepted;
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Disclaimer : public ::testing::TestWithParam<AnswerCase> {};
 
@@ -78,6 +82,9 @@ struct FailureCase {
   std::string text;  // expected on standard output, empty for none
   enum Patch { none, no_file, title_far, index_far } patch = none;
 };
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class StartFailure : public ::testing::TestWithParam<FailureCase> {};
 
@@ -138,6 +145,9 @@ struct SwitchCase {
   std::vector<std::string> args;
   int digi, midi, colours256;
 };
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Switches : public ::testing::TestWithParam<SwitchCase> {};
 
@@ -254,6 +264,9 @@ struct KeysCase {
   std::vector<std::string> keys;  // after the disclaimer and the key that leaves the title
   int ventana, renglon_actual, renglon_p, cursor;
 };
+void PrintTo(const KeysCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MainLoop : public ::testing::TestWithParam<KeysCase> {};
 
