@@ -94,7 +94,8 @@ int main(int argc, char* argv[]) {
   if (!options.file.empty()) pc::set_issue_path(options.file);
   pc::set_state_provider(system_state);
   if (options.headless) {
-    audio::start_virtual(audio_options);
+    // Like a trace file that cannot be written, a WAV file that cannot be is a usage error.
+    if (!audio::start_virtual(audio_options)) dos_exit(2);
   } else {
     audio::start_device(audio_options);
   }

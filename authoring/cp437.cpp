@@ -146,13 +146,29 @@ std::string cp437_to_utf8(std::string_view bytes) {
   return out;
 }
 
-std::string utf8_to_cp437(std::string_view text, const std::string& file) {
+std::string cp437_glyphs_to_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char b : bytes) {
+    const auto code = static_cast<std::uint8_t>(b);
+    if (code == '\t' || code == '\n' || code == '\r') {
+      out += kLow[code];
+    } else {
+      append_utf8(out, unicode_from_cp437(code));
+    }
+  }
+  return out;
+}
+
+std::string utf8_to_cp437(std::string_view text, const std::string& file, int first_line) {
   std::string out;
   out.reserve(text.size());
-  int line = 1, column = 1;
+  int line = first_line, column = 1;
   for (std::size_t at = 0; at < text.size();) {
     char32_t c = 0;
     if (!next_code_point(text, at, c)) throw TextError(file, line, column, "malformed UTF-8");
+    if (c == 0)
+      throw TextError(file, line, column, "a 0 character; the viewer would end the text there");
     const auto code = cp437_from_unicode(c);
     if (!code)
       throw TextError(file, line, column, describe_code_point(c) + " has no code page 437 form");

@@ -33,7 +33,12 @@ void append_utf8(std::string& out, char32_t c);
 std::string describe_code_point(char32_t c);
 
 std::string cp437_to_utf8(std::string_view bytes);
-// Throws TextError naming `file`, the line and the column (both from 1).
-std::string utf8_to_cp437(std::string_view text, const std::string& file);
+// Throws TextError naming `file`, the line (counted from `first_line`) and the
+// column. A 0 character is refused: every text of an issue ends at its first 0.
+std::string utf8_to_cp437(std::string_view text, const std::string& file, int first_line = 1);
+
+// Like cp437_to_utf8, but tab, line feed and carriage return as the glyphs the
+// font draws for them, for texts the viewer draws whole (phrases).
+std::string cp437_glyphs_to_utf8(std::string_view bytes);
 
 }  // namespace authoring

@@ -331,7 +331,7 @@ ReadResult read_issue(std::span<const std::uint8_t> file) {
     if (zero == std::string::npos) {
       if (length >= 2 && !stored.empty()) in.fault(what + ": article without its 0 byte");
       if (length < 2)
-        in.fault(what + ": article of " + std::to_string(length) + " bytes holds no text");
+        in.fault(what + ": article of length " + std::to_string(length) + " holds no text");
       section.article = text;
     } else {
       section.article = text.substr(0, zero);

@@ -95,7 +95,9 @@ Article article_from_markup(std::string_view utf8, const std::string& file) {
     char32_t c = 0;
     step(c);
     ++column;
-    if (c == U'{' && at < utf8.size() && utf8[at] == '{') {
+    if (c == U'\r' && at < utf8.size() && utf8[at] == '\n') {
+      // A CR LF line end, as some editors write it: only the LF ends the line.
+    } else if (c == U'{' && at < utf8.size() && utf8[at] == '{') {
       ++at, ++column;
       put('{');
     } else if (c == U'}' && at < utf8.size() && utf8[at] == '}') {
@@ -129,6 +131,13 @@ Article article_from_markup(std::string_view utf8, const std::string& file) {
       for (char d : digits) put(d);
       column += static_cast<int>(close + 1 - at);
       at = close + 1;
+    } else if (c == 0 || c == U'○' || c == U'◙') {
+      // Their codes 00h, 09h and 0Ah end the text, make a tab and end the line.
+      throw TextError(file, line, col,
+                      describe_code_point(c) + " cannot stand in an article: its code " +
+                          (c == 0      ? "ends the text"
+                           : c == U'○' ? "is a tab"
+                                       : "ends the line"));
     } else {
       const auto code = cp437_from_unicode(c);
       if (!code) {
@@ -168,7 +177,11 @@ std::string markup_from_article(std::string_view t) {
     // give back the same bytes.
     const char b = t[at];
     if (b == '{' || b == '}') out += b;
-    append_utf8(out, unicode_from_cp437(static_cast<std::uint8_t>(b)));
+    if (b == '\r') {
+      out += "♪";  // the renderer draws a CR as its glyph; a bare one would be taken for a line end
+    } else {
+      append_utf8(out, unicode_from_cp437(static_cast<std::uint8_t>(b)));
+    }
   }
   return out;
 }

@@ -222,6 +222,8 @@ std::vector<Bytes> xmi_events_from_smf(Span smf, const std::string& name) {
   const auto division = static_cast<std::uint16_t>(in.be(12, 2));
   if (format > 2) in.fail("format " + std::to_string(format));
   if (division == 0) in.fail("a time division of 0");
+  if ((division & 0x8000) != 0 && (division & 0xFF) == 0)
+    in.fail("an SMPTE division of 0 ticks a frame");
   std::vector<SmfTrack> tracks;
   std::size_t order = 0;
   for (std::size_t at = 8 + header; at + 8 <= smf.size() && tracks.size() < count;) {
@@ -285,7 +287,9 @@ Bytes smf_from_xmi_events(Span events) {
   const XmiEvents decoded = decode_xmi_events(events);
   struct Timed {
     std::uint64_t time;
-    int off;  // note-offs first at one time, so a repeated key is struck anew
+    // At one time: note-offs first, so a repeated key is struck anew; then the
+    // other events; then the offs of notes of no length, after their own ons.
+    int rank;
     std::size_t order;
     Bytes bytes;
   };
@@ -310,7 +314,7 @@ Bytes smf_from_xmi_events(Span events) {
       b[0] = static_cast<std::uint8_t>(0x90 | (e.status & 0x0F));
       const std::uint64_t off = std::uint64_t{e.time} + e.duration;
       timed.push_back(
-          {off, 0, timed.size(),
+          {off, e.duration == 0 ? 2 : 0, timed.size(),
            Bytes{static_cast<std::uint8_t>(0x80 | (e.status & 0x0F)), e.data[0], 0x40}});
       end = std::max(end, off);
     }
@@ -318,7 +322,7 @@ Bytes smf_from_xmi_events(Span events) {
   }
   std::stable_sort(timed.begin(), timed.end(), [](const Timed& a, const Timed& b) {
     if (a.time != b.time) return a.time < b.time;
-    if (a.off != b.off) return a.off < b.off;
+    if (a.rank != b.rank) return a.rank < b.rank;
     return a.order < b.order;
   });
 

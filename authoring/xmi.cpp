@@ -55,7 +55,7 @@ std::string name(const Chunk& c) {
   return std::string("'") + c.id + "'";
 }
 
-bool read_sequence(const Chunk& form, XmiImage& image) {
+void read_sequence(const Chunk& form, XmiImage& image) {
   XmiSequence seq;
   bool have_events = false;
   const Span body = form.data.subspan(4);
@@ -69,15 +69,16 @@ bool read_sequence(const Chunk& form, XmiImage& image) {
     }
   }
   if (!have_events) {
+    // The music driver keeps it as a silent sequence, so the numbers after it hold.
     report(image, "sequence " + std::to_string(image.sequences.size()) + " has no EVNT chunk");
-    return false;
+    image.sequences.push_back(std::move(seq));
+    return;
   }
   const XmiEvents decoded = decode_xmi_events(seq.events);
   if (!decoded.error.empty()) {
     report(image, "sequence " + std::to_string(image.sequences.size()) + ": " + decoded.error);
   }
   image.sequences.push_back(std::move(seq));
-  return true;
 }
 
 }  // namespace

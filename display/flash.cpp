@@ -24,7 +24,6 @@ void LlenaPaleta(unsigned char nivel) {
 }
 
 void Flash256() {
-  disable();
   std::memcpy(pbk, p, sizeof p);
   for (int i = 0; i < kCiclos; ++i) {
     LlenaPaleta(0);

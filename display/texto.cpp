@@ -13,6 +13,13 @@ constexpr int MAX_RENGLONES = 41;
 constexpr int MAX_CARACTERES = 80;
 constexpr unsigned char ESCAPE_COLOR = 0xFE;
 
+// Draws a collected line where window line `renglon` goes and records its length.
+void PoneRenglon(char* linea, signed char caracter, signed char renglon) {
+  linea[caracter] = 0;
+  outtextxy(24, renglon * 10 + 50, linea);
+  VentanaInfo[renglon] = caracter;
+}
+
 }  // namespace
 
 void PoneTexto(const char* texto, short renglon) {
@@ -37,6 +44,7 @@ void PoneTexto(const char* texto, short renglon) {
   caracter = 0;
   while (renglonP < MAX_RENGLONES) {
     auto c = static_cast<unsigned char>(texto[i]);
+    bool literal = false;  // the byte after a colour escape is never a control
     if (c == ESCAPE_COLOR && (texto[i + 1] == 'C' || texto[i + 1] == 'c')) {
       // The three digits, cut short if the text ends inside them.
       int k = 0;
@@ -47,33 +55,23 @@ void PoneTexto(const char* texto, short renglon) {
       Efecto[k] = 0;
       const int color = std::atoi(Efecto);
       setcolor(B256C ? color : color - 193);
-      i += k < 3 ? 2 + static_cast<unsigned long>(k) : 5;
-      // The byte after the escape is taken as it is, unless the text ends there.
+      i += 2 + static_cast<unsigned long>(k);
       c = static_cast<unsigned char>(texto[i]);
-      if (c != 0) {
-        linea[caracter] = static_cast<char>(c);
-        caracter++;
-        if (caracter > MAX_CARACTERES) caracter = 0;
-        i++;
-        continue;
-      }
+      literal = true;
     }
+    // Even right after an escape the terminator ends the text.
     if (c == 0) {
-      linea[caracter] = 0;
-      outtextxy(24, renglonP * 10 + 50, linea);
-      VentanaInfo[renglonP] = caracter;
+      PoneRenglon(linea, caracter, renglonP);
       renglonP++;
       VentanaInfo[MAX_RENGLONES] = renglonP;
       enable();
       return;
     }
-    if (c == '\n') {
-      linea[caracter] = 0;
-      outtextxy(24, renglonP * 10 + 50, linea);
-      VentanaInfo[renglonP] = caracter;
+    if (!literal && c == '\n') {
+      PoneRenglon(linea, caracter, renglonP);
       caracter = 0;
       renglonP++;
-    } else if (c == '\t') {
+    } else if (!literal && c == '\t') {
       // A tab near the end of the line is cut at the line buffer.
       for (int k = 0; k < 8 && caracter < MAX_CARACTERES; k++) linea[caracter++] = ' ';
     } else {

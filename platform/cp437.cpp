@@ -59,4 +59,41 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
+bool next_utf8(std::string_view text, std::size_t& at, char32_t& out) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  int length;
+  char32_t value;
+  char32_t minimum;
+  if (lead < 0x80) {
+    out = lead;
+    ++at;
+    return true;
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2, value = lead & 0x1F, minimum = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, value = lead & 0x0F, minimum = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, value = lead & 0x07, minimum = 0x10000;
+  } else {
+    ++at;
+    return false;
+  }
+  if (at + static_cast<std::size_t>(length) > text.size()) {
+    ++at;
+    return false;
+  }
+  for (int i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
+    if ((next & 0xC0) != 0x80) {
+      ++at;
+      return false;
+    }
+    value = (value << 6) | (next & 0x3F);
+  }
+  at += static_cast<std::size_t>(length);
+  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+  out = value;
+  return true;
+}
+
 }  // namespace pc

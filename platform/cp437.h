@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pc {
 
@@ -12,5 +13,8 @@ char32_t cp437_to_unicode(std::uint8_t byte);
 int unicode_to_cp437(char32_t character);
 // Appends the UTF-8 form of a code point.
 void append_utf8(std::string& out, char32_t character);
+// Decodes the code point at `at` and steps past it; false, one byte on, when
+// the sequence there is malformed, overlong, a surrogate or cut short.
+bool next_utf8(std::string_view text, std::size_t& at, char32_t& out);
 
 }  // namespace pc

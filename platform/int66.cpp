@@ -29,16 +29,8 @@ std::string call(std::uint16_t function) {
   return text;
 }
 
-std::string crc_hex(const void* data, std::size_t length) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  const auto* bytes = static_cast<const Bytef*>(data);
-  // zlib takes lengths as uInt; an image never reaches that, but feed it in pieces anyway.
-  while (length > 0) {
-    const uInt piece = length > 0x40000000u ? 0x40000000u : static_cast<uInt>(length);
-    crc = crc32(crc, bytes, piece);
-    bytes += piece;
-    length -= piece;
-  }
+std::string crc_hex(const void* data, std::uint32_t length) {
+  const uLong crc = crc32(crc32(0L, Z_NULL, 0), static_cast<const Bytef*>(data), length);
   char text[9];
   std::snprintf(text, sizeof text, "%08lX", crc & 0xFFFFFFFFul);
   return text;

@@ -16,9 +16,10 @@ namespace pc {
 namespace {
 
 std::deque<std::uint8_t> buffer;
-// Ticks delivered when kbhit last returned: a poll that follows a tick does
-// not wait, so the idle pass that tick asked for runs first.
-std::uint64_t ticks_at_last_kbhit = 0;
+// Ticks delivered when kbhit last answered "no key", which is when an idle
+// pass follows: a poll that follows a tick since then does not wait, so the
+// idle pass that tick asked for runs first, even when a key was read between.
+std::uint64_t ticks_at_last_idle = 0;
 
 void trace_key(std::uint8_t byte) {
   if (!tracing()) return;
@@ -44,7 +45,7 @@ bool keyboard_empty() {
 
 void clear_keyboard() {
   buffer.clear();
-  ticks_at_last_kbhit = ticks_delivered();
+  ticks_at_last_idle = ticks_delivered();
 }
 
 }  // namespace pc
@@ -53,14 +54,15 @@ int kbhit() {
   pc::interrupt_point();
   if (pc::console_keyboard_active()) return pc::console_key_waiting() ? 1 : 0;
   pc::backend().poll_input();
-  if (pc::buffer.empty() && pc::ticks_delivered() == pc::ticks_at_last_kbhit) {
+  if (pc::buffer.empty() && pc::ticks_delivered() == pc::ticks_at_last_idle) {
     pc::backend().present(false);
     pc::backend().wait(pc::WaitReason::key, pc::next_tick_due());
     pc::backend().poll_input();
     pc::interrupt_point();
   }
-  pc::ticks_at_last_kbhit = pc::ticks_delivered();
-  return pc::buffer.empty() ? 0 : 1;
+  if (!pc::buffer.empty()) return 1;
+  pc::ticks_at_last_idle = pc::ticks_delivered();
+  return 0;
 }
 
 int getch() {

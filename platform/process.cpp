@@ -57,11 +57,12 @@ void check_signals() {
   }
 }
 
-void restore_machine() {
+bool restore_machine() {
   restore_terminal();
   if (have_backend() && display_mode() != DisplayMode::text) backend().close_display();
-  audio::shutdown();
+  const bool audio_complete = audio::shutdown();
   flush_console();
+  return audio_complete;
 }
 
 }  // namespace pc
@@ -74,7 +75,8 @@ void ctrlbrk(int (*handler)()) {
 void dos_exit(int status) {
   if (!pc::exiting) {
     pc::exiting = true;
-    pc::restore_machine();
+    // A run that ended well but lost its audio file has not done its job.
+    if (!pc::restore_machine() && status == 0) status = 1;
     pc::trace("exit=" + std::to_string(status));
     pc::close_trace();
   }

@@ -9,6 +9,6 @@ void install_signal_handlers();
 void check_signals();
 // Puts back everything the machine changed outside the process: the terminal,
 // the window, the audio device. Safe to call more than once.
-void restore_machine();
+bool restore_machine();  // false when the audio file came out incomplete
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 #include "sound/efectos.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/dos.h"
@@ -26,7 +27,8 @@ void PlaySND(std::uint32_t Offset, std::uint32_t Largo) {
   }
   disable();
   int66_068F();
-  if (std::fseek(Datos, static_cast<long>(Offset), SEEK_SET) != 0) dos_exit(kFallaBusqueda);
+  // The file library's positions are 32-bit longs: from 2 GiB on the seek fails.
+  if (std::fseek(Datos, static_cast<std::int32_t>(Offset), SEEK_SET) != 0) dos_exit(kFallaBusqueda);
   disable();
 
   if (DigiSnd.sound != nullptr) farfree(DigiSnd.sound);

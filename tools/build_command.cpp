@@ -79,10 +79,19 @@ class Manifest {
     return *v;
   }
 
-  fs::path resolve(const std::string& relative) const { return base_ / relative; }
+  // A manifest names files inside its own folder: an absolute path or one that
+  // climbs out with ".." could make a build read anything on the machine.
+  fs::path resolve(const std::string& relative, const toml::node* node,
+                   const std::string& where) const {
+    const fs::path path = fs::path(relative).lexically_normal();
+    if (relative.empty() || path.has_root_path() || path.has_root_name() || *path.begin() == "..") {
+      fail(node, where + ": '" + relative + "' is not a file inside the manifest's folder");
+    }
+    return base_ / path;
+  }
 
   fs::path file(const toml::table& t, const char* key, const std::string& where) const {
-    return base_ / string(t, key, where);
+    return resolve(string(t, key, where), t.get(key), where);
   }
 
  private:
@@ -97,22 +106,25 @@ void warn(const std::string& line) {
   std::cerr << "warning: " << line << "\n";
 }
 
-std::string cp437_text(const fs::path& path) {
-  try {
-    return authoring::utf8_to_cp437(read_text(path), path.string());
-  } catch (const authoring::TextError& e) {
-    throw Failure(e.what());
-  }
-}
-
 std::vector<std::string> read_phrases(const fs::path& path) {
-  const std::string text = cp437_text(path);
+  const std::string text = read_text(path);
   std::vector<std::string> phrases;
-  std::size_t start = 0;
-  while (start < text.size()) {
+  for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    phrases.push_back(text.substr(start, end - start));
+    std::string_view line(text.data() + start, end - start);
+    // A file with CR LF line ends: the CR is no part of the phrase.
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const int number = static_cast<int>(phrases.size()) + 1;
+    try {
+      phrases.push_back(authoring::utf8_to_cp437(line, path.string(), number));
+    } catch (const authoring::TextError& e) {
+      throw Failure(e.what());
+    }
+    if (phrases.back().find('\n') != std::string::npos) {
+      throw Failure(path.string() + ":" + std::to_string(number) +
+                    ": U+25D9 '◙' cannot stand in a phrase: its code 0Ah ends the phrase");
+    }
     start = end + 1;
   }
   for (std::size_t k = 0; k < phrases.size(); ++k) {
@@ -176,7 +188,7 @@ std::vector<std::uint8_t> read_music(const Manifest& m, const toml::table& t,
     for (const toml::node& n : *list) {
       const auto file = n.value<std::string>();
       if (!file) m.fail(&n, where + ": 'midi' must hold file names");
-      const fs::path path = m.resolve(*file);
+      const fs::path path = m.resolve(*file, &n, where);
       name = path.string();
       progress("converting " + name);
       try {
@@ -288,9 +300,6 @@ int build_command(const Args& args) {
     if (s.caption.size() > kMaxCaptionCharacters) {
       m.fail(t->get("caption"), where + ": the caption has " + std::to_string(s.caption.size()) +
                                     " characters; at most 69");
-    }
-    if (s.caption.find('\0') != std::string::npos) {
-      m.fail(t->get("caption"), where + ": the caption holds a 0 character");
     }
     const toml::node* file = t->get("music");
     const auto number = file ? file->value<std::int64_t>() : std::nullopt;

@@ -66,7 +66,7 @@ int extract_command(const Args& args) {
   }
   std::string phrases;
   for (const std::string& phrase : issue.phrases)
-    phrases += authoring::cp437_to_utf8(phrase) + "\n";
+    phrases += authoring::cp437_glyphs_to_utf8(phrase) + "\n";
   write_text(dir / "phrases.txt", phrases);
   head.insert("phrases", "phrases.txt");
   manifest.insert("issue", head);

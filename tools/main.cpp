@@ -17,7 +17,7 @@ constexpr const char* kUsage =
     "  info FILE [--json]       show the index, the sections and the resources\n"
     "  check FILE               list every fault of an issue file\n"
     "\n"
-    "quirvan-issue COMMAND --help describes each one.\n";
+    "quirvan-issue COMMAND --help describes each one; --version prints the version.\n";
 
 }  // namespace
 

@@ -1,9 +1,13 @@
 #include "viewer/carga.h"
 
+#include <bit>
 #include <cstdio>
 
 #include "platform/dos.h"
 #include "viewer/estado.h"
+
+// The section table is read byte by byte into its records, as the file holds them.
+static_assert(std::endian::native == std::endian::little);
 
 namespace {
 

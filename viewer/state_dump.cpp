@@ -41,8 +41,8 @@ json Paleta(const colortype (&pal)[256]) {
 json Secciones() {
   json j = json::array();
   if (indice.Secciones == nullptr) return j;
-  const int cantidad = indice.CantidadSeccion < 128 ? indice.CantidadSeccion : 128;
-  for (int k = 0; k < cantidad; k++) {
+  // The loader has already cut the count to what the table holds.
+  for (int k = 0; k < indice.CantidadSeccion; k++) {
     const Seccion& s = indice.Secciones[k];
     j.push_back({{"offset", s.offset},
                  {"largo", s.largo},

@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "platform/audio/audio.h"
+#include "platform/audio/mixer.h"
 #include "platform/audio/soundfont.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kPullFrames = 1050;  // 42 pulls a second, about what the device asks
 
 Bytes chunk(const char* id, const Bytes& body) {
   Bytes out(id, id + 4);
@@ -51,16 +54,20 @@ void MusicSecond(benchmark::State& state) {
     state.SkipWithError("no General MIDI SoundFont installed; skipped");
     return;
   }
-  audio::start_virtual({});
+  // The engine itself, as the audio device pulls it: a headless run without a
+  // WAV file would sequence the music without synthesising it.
+  audio::start_engine({});
   const Bytes image = busy_music();
   audio::music_register(image.data(), static_cast<std::uint32_t>(image.size()));
   audio::music_start(0);
   const std::vector<std::uint8_t> sound(11025, 200);
-  std::uint64_t frame = 0;
+  std::vector<float> out(2 * kPullFrames);
   for (auto _ : state) {
     audio::digi_play(sound.data(), static_cast<std::uint16_t>(sound.size()), 11025);
-    frame += audio::kSampleRate;
-    audio::advance_to(frame);
+    for (int done = 0; done < audio::kSampleRate; done += kPullFrames) {
+      audio::render(out.data(), kPullFrames);
+    }
+    benchmark::DoNotOptimize(out.data());
   }
   audio::shutdown();
   state.SetItemsProcessed(state.iterations() * audio::kSampleRate);

@@ -19,11 +19,13 @@ struct Options {
 // means the same work runs unheard, with one warning.
 void start_device(const Options& options);
 // Headless backend: audio is rendered in virtual time by advance_to().
-void start_virtual(const Options& options);
+// False when the WAV file cannot be created (the reason is on stderr).
+bool start_virtual(const Options& options);
 // Headless: render the mix up to this frame count since start (main thread).
 void advance_to(std::uint64_t frame);
-// Closes the device, finishes the WAV file. Safe to call twice.
-void shutdown();
+// Closes the device, finishes the WAV file; false when the WAV file came out
+// incomplete. Safe to call twice.
+bool shutdown();
 
 // The drivers' functions, called from the main thread by interrupt 66h.
 void digi_play(const std::uint8_t* samples, std::uint16_t count, int frequency);

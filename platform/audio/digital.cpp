@@ -64,12 +64,20 @@ void Digital::stop() {
   pos_ = 0;
 }
 
+// A tail still sounding from an earlier cut goes on under the new one: two
+// cuts within a few milliseconds (PlaySND's stop, then the next key's) must
+// not drop it in one step.
 void Digital::fade_current() {
-  if (!playing()) return;
-  const std::size_t n = std::min(clip_.size() - pos_, kFadeFrames);
-  tail_.assign(clip_.begin() + static_cast<std::ptrdiff_t>(pos_),
-               clip_.begin() + static_cast<std::ptrdiff_t>(pos_ + n));
-  fade_out(tail_.data(), n);
+  std::vector<float> tail(tail_.begin() + static_cast<std::ptrdiff_t>(tail_pos_), tail_.end());
+  if (playing()) {
+    const std::size_t n = std::min(clip_.size() - pos_, kFadeFrames);
+    std::vector<float> cut(clip_.begin() + static_cast<std::ptrdiff_t>(pos_),
+                           clip_.begin() + static_cast<std::ptrdiff_t>(pos_ + n));
+    fade_out(cut.data(), n);
+    if (tail.size() < n) tail.resize(n, 0.0f);
+    for (std::size_t i = 0; i < n; ++i) tail[i] += cut[i];
+  }
+  tail_ = std::move(tail);
   tail_pos_ = 0;
 }
 

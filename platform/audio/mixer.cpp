@@ -101,20 +101,21 @@ void stop_engine() {
   {
     const std::lock_guard<std::mutex> guard(lock);
     sequencer.stop();
-    digital.stop();
     digital = Digital{};
     outlet.attach(nullptr);
     old = std::move(synth);
   }
 }
 
-void start_virtual(const Options& options) {
+bool start_virtual(const Options& options) {
   shutdown();
+  rendered = 0;
   // Nobody hears a headless run without a WAV file: the music is sequenced
   // (status and looping stay exact) but not synthesised.
-  if (!options.wav_out.empty()) start_engine(options);
-  rendered = 0;
-  if (!options.wav_out.empty()) wav.open(options.wav_out);
+  if (options.wav_out.empty()) return true;
+  if (!wav.open(options.wav_out)) return false;
+  start_engine(options);
+  return true;
 }
 
 void advance_to(std::uint64_t frame) {
@@ -131,11 +132,11 @@ void advance_to(std::uint64_t frame) {
   }
 }
 
-void shutdown() {
+bool shutdown() {
   close_device();
   stop_engine();
-  wav.close();
   rendered = 0;
+  return wav.close();
 }
 
 void render(float* out, std::size_t frames) {

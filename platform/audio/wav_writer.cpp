@@ -83,8 +83,8 @@ void WavWriter::write(const float* interleaved, std::size_t frames) {
   }
 }
 
-void WavWriter::close() {
-  if (file_ == nullptr) return;
+bool WavWriter::close() {
+  if (file_ == nullptr) return true;
   const auto data = static_cast<std::uint32_t>(std::min(data_bytes_, kMaxDataBytes));
   std::array<std::uint8_t, 4> size{};
   put32(size.data(), static_cast<std::uint32_t>(data + kHeaderBytes - 8));
@@ -98,6 +98,7 @@ void WavWriter::close() {
   if (!ok)
     std::fprintf(stderr, "quirvan: writing %s failed; the audio file is incomplete\n",
                  path_.c_str());
+  return ok;
 }
 
 }  // namespace audio

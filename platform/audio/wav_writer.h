@@ -14,7 +14,7 @@ std::int16_t to_pcm16(float sample);
 class WavWriter {
  public:
   WavWriter() = default;
-  ~WavWriter() { close(); }
+  ~WavWriter() { static_cast<void>(close()); }
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
 
@@ -22,8 +22,9 @@ class WavWriter {
   bool open(const std::string& path);
   bool is_open() const { return file_ != nullptr; }
   void write(const float* interleaved, std::size_t frames);
-  // Fixes up the sizes in the header and closes. Safe when not open.
-  void close();
+  // Fixes up the sizes in the header and closes; false when the file is
+  // incomplete. Safe when not open.
+  bool close();
 
  private:
   std::FILE* file_ = nullptr;

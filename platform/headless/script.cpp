@@ -39,21 +39,10 @@ std::string lower(std::string_view text) {
 
 // One character of UTF-8 text, or -1 when `text` is not exactly one.
 long single_code_point(std::string_view text) {
-  if (text.empty()) return -1;
-  const auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length = lead < 0x80           ? 1
-                       : (lead >> 5) == 0x6  ? 2
-                       : (lead >> 4) == 0xE  ? 3
-                       : (lead >> 3) == 0x1E ? 4
-                                             : 0;
-  if (length == 0 || text.size() != length) return -1;
-  long value = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if ((c & 0xC0) != 0x80) return -1;
-    value = (value << 6) | (c & 0x3F);
-  }
-  return value;
+  std::size_t at = 0;
+  char32_t c = 0;
+  if (text.empty() || !next_utf8(text, at, c) || at != text.size()) return -1;
+  return static_cast<long>(c);
 }
 
 std::vector<std::string_view> split_words(std::string_view line) {

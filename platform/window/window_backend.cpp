@@ -308,8 +308,8 @@ void WindowBackend::poll_input() {
 }
 
 void WindowBackend::delay_ms(unsigned milliseconds) {
-  // A delay is a moment to be seen: each step of a flash shows, even within one refresh.
-  present(true);
+  // A delay is a moment to be seen, but no more than once a refresh: run_until
+  // shows a step the refresh held back as soon as the refresh allows.
   run_until(now() + std::uint64_t{milliseconds} * kPitHz / 1000, false);
 }
 

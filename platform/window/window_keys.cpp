@@ -60,44 +60,6 @@ KeyAction keypad_as_cursor(SDL_Keycode key) {
   }
 }
 
-// Decodes one code point; false (and one byte consumed) on a malformed sequence.
-bool next_code_point(std::string_view text, std::size_t& at, char32_t& out) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  int length;
-  char32_t value;
-  char32_t minimum;
-  if (lead < 0x80) {
-    out = lead;
-    ++at;
-    return true;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2, value = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, value = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, value = lead & 0x07, minimum = 0x10000;
-  } else {
-    ++at;
-    return false;
-  }
-  if (at + static_cast<std::size_t>(length) > text.size()) {
-    ++at;
-    return false;
-  }
-  for (int i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
-    if ((next & 0xC0) != 0x80) {
-      ++at;
-      return false;
-    }
-    value = (value << 6) | (next & 0x3F);
-  }
-  at += static_cast<std::size_t>(length);
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-  out = value;
-  return true;
-}
-
 }  // namespace
 
 KeyAction translate_key(int keycode, unsigned modifiers) {
@@ -163,7 +125,7 @@ std::vector<std::uint8_t> text_to_cp437(std::string_view utf8) {
   std::size_t at = 0;
   while (at < utf8.size()) {
     char32_t c;
-    if (!next_code_point(utf8, at, c)) continue;
+    if (!next_utf8(utf8, at, c)) continue;
     // Control characters are keys, not text; 7Fh is a picture no keyboard types.
     if (c < 0x20 || c == 0x7F) continue;
     const int b = unicode_to_cp437(c);

@@ -85,6 +85,48 @@ TEST(DigitalDriver, StopAndReplaceFadeInsteadOfCutting) {
   }
 }
 
+// PlaySND stops before it plays, and two keys may come within one buffer: a
+// second cut must leave the first one's tail fading, not drop it.
+TEST(DigitalDriver, ASecondCutSoonAfterTheFirstStillFades) {
+  const std::vector<float> loud(10000, 0.8f);
+  const std::vector<float> quiet(10000, 0.0f);
+  struct Case {
+    const char* name;
+    void (*cut)(audio::Digital&, const std::vector<float>&);
+  };
+  const Case cases[] = {
+      {"replaced, then stopped",
+       [](audio::Digital& d, const std::vector<float>& q) {
+         d.play(q);
+         d.stop();
+       }},
+      {"stopped, replaced, stopped",
+       [](audio::Digital& d, const std::vector<float>& q) {
+         d.stop();
+         d.play(q);
+         d.stop();
+       }},
+      {"replaced twice",
+       [](audio::Digital& d, const std::vector<float>& q) {
+         d.play(q);
+         d.play(q);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    audio::Digital d;
+    d.play(loud);
+    play(d, 1000);
+    c.cut(d, quiet);
+    const auto after = play(d, 1000);
+    EXPECT_NEAR(after.front(), 0.8f, 0.01f);
+    for (std::size_t i = 1; i < after.size(); ++i) {
+      EXPECT_LE(std::fabs(after[i] - after[i - 1]), 0.8f / audio::kFadeFrames + 1e-5f) << i;
+    }
+    for (std::size_t i = audio::kFadeFrames; i < after.size(); ++i) EXPECT_EQ(after[i], 0.0f);
+  }
+}
+
 TEST(DigitalDriver, EndsWithItsClip) {
   audio::Digital d;
   d.play(std::vector<float>(500, 0.25f));

@@ -94,6 +94,31 @@ TEST(Sequencer, NotesStartAndEndOnTheirIntervalFrames) {
   EXPECT_EQ(at(263), 96652u);  // the carried half frames: 263 x 367.5 = 96652.5
 }
 
+// Each interval counts the held notes down before it plays its events: a key
+// struck again on the interval its last stroke ends sounds, and is not cut.
+TEST(Sequencer, ANoteEndsBeforeTheSameKeyStrikesAgainOnItsLastInterval) {
+  struct Case {
+    const char* name;
+    Bytes events;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {"duration 2, again 2 later",
+       fixture::ended({0x90, 60, 100, 2, 0x02, 0x90, 60, 100, 2, 0x04}),
+       {"0 on 60", "735 off 60", "735 on 60", "1470 off 60"}},
+      {"duration 0, again at the next interval",
+       fixture::ended({0x90, 60, 100, 0, 0x01, 0x90, 60, 100, 0, 0x04}),
+       {"0 on 60", "367 off 60", "367 on 60", "735 off 60"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Player p({c.events});
+    p.sequencer.start(0);
+    p.run(at(5));
+    EXPECT_EQ(p.out.notes(), c.notes);
+  }
+}
+
 TEST(Sequencer, SameKeyTwiceStaysQueuedAndTheFirstEndCutsBoth) {
   Player p({fixture::ended({0x90, 60, 100, 10, 0x02, 0x90, 60, 100, 10, 0x20})});
   p.sequencer.start(0);

@@ -5,11 +5,12 @@
 namespace authoring {
 namespace {
 
-TEST(Cp437, EveryByteComesBackThroughUtf8) {
+// 0 ends every text of an issue, so no text holds one (see the errors below).
+TEST(Cp437, EveryByteButZeroComesBackThroughUtf8) {
   std::string all;
-  for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
-  const std::string utf8 = cp437_to_utf8(all);
-  EXPECT_EQ(utf8_to_cp437(utf8, "all"), all);
+  for (int i = 1; i < 256; ++i) all += static_cast<char>(i);
+  EXPECT_EQ(utf8_to_cp437(cp437_to_utf8(all), "all"), all);
+  EXPECT_EQ(utf8_to_cp437(cp437_glyphs_to_utf8(all), "all"), all);
 }
 
 TEST(Cp437, MapsCharactersBothWays) {
@@ -30,6 +31,8 @@ TEST(Cp437, MapsCharactersBothWays) {
   }
   // One way only: the glyph of a control, and look-alikes from other tables.
   EXPECT_EQ(utf8_to_cp437("♪◙", "f"), "\r\n");
+  // Texts drawn whole show the controls as glyphs.
+  EXPECT_EQ(cp437_glyphs_to_utf8("\t\n\ra\x01"), "○◙♪a☺");
   EXPECT_EQ(utf8_to_cp437("β", "f"), "\xE1");
   EXPECT_EQ(utf8_to_cp437("μ", "f"), "\xE6");
 }
@@ -49,6 +52,11 @@ TEST(Cp437, ErrorsNameFileLineAndColumn) {
       {"overlong form", "\xC0\x80", 1, 1, "malformed UTF-8"},
       {"surrogate", "\xED\xA0\x80", 1, 1, "malformed UTF-8"},
       {"after a tab", "\tñ\t\xE2\x82\xAC", 1, 4, "U+20AC"},
+      {"a 0 character",
+       std::string("ok\n1\0"
+                   "2",
+                   6),
+       2, 2, "a 0 character"},
   };
   for (const Case& c : cases) {
     try {

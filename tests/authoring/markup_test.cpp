@@ -31,11 +31,17 @@ TEST(Markup, BecomesTheViewersBytes) {
        "\tsangr\xA1"
        "a\n"},
       {"", ""},
+      // The renderer draws a CR as its glyph, so it is written as one.
+      {"fin♪\n♪", "fin\r\n\r"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(article_from_markup(c.markup, "a.txt").text, c.bytes) << c.markup;
     EXPECT_EQ(markup_from_article(c.bytes), c.markup) << c.markup;
   }
+  // An editor's CR LF line ends are line ends; a CR elsewhere stays a CR.
+  EXPECT_EQ(article_from_markup("uno\r\n{color ROJO}dos\r\ntres\r", "a.txt").text,
+            "uno\n\xFE"
+            "C195dos\ntres\r");
 }
 
 TEST(Markup, OddEscapesComeBackByteForByte) {
@@ -55,7 +61,6 @@ TEST(Markup, OddEscapesComeBackByteForByte) {
       "\xFE"
       "C19{",
       "}{",
-      std::string("nul\0in", 6),
   };
   for (const std::string& bytes : cases) {
     const std::string markup = markup_from_article(bytes);
@@ -65,11 +70,15 @@ TEST(Markup, OddEscapesComeBackByteForByte) {
 
 TEST(Markup, RefusesWhatItCannotRead) {
   struct Case {
-    const char* markup;
+    std::string markup;
     int line, column;
     const char* words;
   };
   const Case cases[] = {
+      // Glyphs whose codes the renderer takes as a tab or a line end, and 0.
+      {"uno\n○ dos", 2, 1, "U+25CB '○' cannot stand in an article: its code is a tab"},
+      {"a◙b", 1, 2, "its code ends the line"},
+      {std::string("ab\0cd", 5), 1, 3, "its code ends the text"},
       {"x{colour ROJO}", 1, 2, "unknown markup"},
       {"\n{color PURPURA}", 2, 1, "unknown colour 'PURPURA'"},
       {"{color 256}", 1, 1, "unknown colour"},

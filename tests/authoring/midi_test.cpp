@@ -171,6 +171,24 @@ TEST(XmiToMidi, NotesComeBackAtTheSameIntervals) {
   EXPECT_EQ(again[0], sequences[0]);
 }
 
+TEST(XmiToMidi, NotesOfNoLengthStayOfNoLength) {
+  // 60 ticks a quarter at the default tempo: one tick per interval.
+  const Bytes song =
+      smf(0, 60, {{0,  0x90, 60, 100, 0,  0x80, 60, 0,     // no length at 0
+                   10, 0x90, 62, 100, 10, 0x80, 62, 0,     // 10 intervals at 10
+                   0,  0x90, 64, 90,  0,  0x90, 64, 80,    // two strokes of one key at 20:
+                   0,  0x80, 64, 0,   5,  0x80, 64, 0}});  // no length, then 5
+  const auto sequences = xmi_events_from_smf(song, "song.mid");
+  ASSERT_EQ(sequences.size(), 1u);
+  const std::vector<Note> expected = {
+      {0, 0x90, 60, 100, 0}, {10, 0x90, 62, 100, 10}, {20, 0x90, 64, 90, 0}, {20, 0x90, 64, 80, 5}};
+  EXPECT_EQ(notes_of(sequences[0]), expected);
+  // The extracted Standard MIDI file must not turn them into notes held to the end.
+  const auto again = xmi_events_from_smf(smf_from_xmi_events(sequences[0]), "again.mid");
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(notes_of(again[0]), expected);
+}
+
 TEST(MidiToXmi, RefusesFilesThatDoNotParse) {
   struct Case {
     const char* name;
@@ -185,6 +203,7 @@ TEST(MidiToXmi, RefusesFilesThatDoNotParse) {
       {"data without status", smf(0, 96, {{0, 60, 100}}), "without a status byte"},
       {"cut track", cut, "runs past its track"},
       {"division 0", smf(0, 0, {{}}), "division of 0"},
+      {"SMPTE frames of no ticks", smf(0, 0xE700, {{}}), "SMPTE division of 0 ticks"},
   };
   for (const Case& c : cases) {
     try {
@@ -226,7 +245,13 @@ TEST(XmiReader, AcceptsTheThreeShapesAndReportsDamage) {
        chunk("CAT ", cat(cat({'X', 'M', 'I', 'D'}, form_unpadded), form_unpadded)), 2, ""},
       {"garbage", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0}, 0, "no CAT XMID or FORM XMID"},
       {"too short", {'F', 'O'}, 0, "too short"},
-      {"no EVNT", chunk("FORM", cat({'X', 'M', 'I', 'D'}, chunk("TIMB", {0, 0}))), 0, "no EVNT"},
+      // The music driver keeps a sequence without events, so the numbers after it hold.
+      {"no EVNT", chunk("FORM", cat({'X', 'M', 'I', 'D'}, chunk("TIMB", {0, 0}))), 1, "no EVNT"},
+      {"no EVNT, then a sequence",
+       chunk("CAT ", cat(cat({'X', 'M', 'I', 'D'},
+                             chunk("FORM", cat({'X', 'M', 'I', 'D'}, chunk("TIMB", {0, 0})))),
+                         form)),
+       2, "sequence 0 has no EVNT"},
       {"cut event", chunk("FORM", cat({'X', 'M', 'I', 'D'}, chunk("EVNT", {0x90, 60}))), 1,
        "cut short"},
       {"no end", chunk("FORM", cat({'X', 'M', 'I', 'D'}, chunk("EVNT", {0x90, 60, 1, 2}))), 1,
@@ -236,6 +261,11 @@ TEST(XmiReader, AcceptsTheThreeShapesAndReportsDamage) {
   for (const Case& c : cases) {
     const XmiImage image = parse_xmi(c.image);
     EXPECT_EQ(image.sequences.size(), c.sequences) << c.name;
+#ifdef QUIRVAN_HAVE_PLATFORM_XMI
+    // A section names its sequence by number: the tool counts as the driver does.
+    EXPECT_EQ(audio::xmi::parse_image(c.image.data(), c.image.size()).size(), c.sequences)
+        << c.name;
+#endif
     if (*c.error == '\0') {
       EXPECT_EQ(image.error, "") << c.name;
     } else {

@@ -52,6 +52,36 @@ TEST(Sound, SineIsResampledToMonoEightBits) {
   EXPECT_NEAR(sum / static_cast<double>(samples.size()), 128, 1);
 }
 
+TEST(Sound, SamplesRoundToTheNearestAndClipInsteadOfWrapping) {
+  struct Case {
+    const char* name;
+    std::vector<float> frames;
+    int channels;
+    std::vector<std::uint8_t> samples;
+  };
+  const float half = 0.5f / 128;  // half a step of the 8-bit scale
+  const Case cases[] = {
+      {"silence and the extremes", {0.0f, -1.0f, 1.0f - 1.0f / 128}, 1, {128, 0, 255}},
+      {"past full scale", {1.0f, 1.7f, -1.01f, -3.0f}, 1, {255, 255, 0, 0}},
+      {"halves round away from the middle", {half, -half, 3 * half}, 1, {129, 127, 130}},
+      {"stereo is averaged", {0.5f, -0.5f, 1.0f, 0.5f}, 2, {128, 224}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(convert_samples(c.frames, c.channels, kSoundRate, "x"), c.samples) << c.name;
+  }
+  // A full-scale square wave rings when resampled: the peaks clip at 0 and 255.
+  std::vector<float> square(4410);
+  for (std::size_t i = 0; i < square.size(); ++i) square[i] = (i / 100) % 2 == 0 ? 1.0f : -1.0f;
+  const auto out = convert_samples(square, 1, 44100, "square");
+  ASSERT_NEAR(static_cast<double>(out.size()), 1102.5, 2);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const std::size_t phase = i % 25;  // 100 input samples, 25 output samples, a half period
+    if (phase >= 5 && phase < 20) {
+      EXPECT_TRUE((i / 25) % 2 == 0 ? out[i] >= 240 : out[i] <= 15) << i << ": " << int{out[i]};
+    }
+  }
+}
+
 TEST(Sound, OwnWavComesBackByteForByte) {
   std::vector<std::uint8_t> samples(1001);
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(i * 7);

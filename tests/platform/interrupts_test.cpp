@@ -3,6 +3,7 @@
 #include "platform/backend.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
+#include "platform/keyboard.h"
 #include "platform/pic.h"
 #include "tests/platform/fake_backend.h"
 
@@ -142,6 +143,22 @@ TEST_F(Interrupts, IdlePollSleepsOnlyWhenNoTickCameSinceTheLastPoll) {
   EXPECT_EQ(kbhit(), 1);
   EXPECT_EQ(kbhit(), 1);  // a waiting key never sleeps
   EXPECT_EQ(machine.backend.waits.size(), 3u);
+}
+
+TEST_F(Interrupts, ATickThatCameWithAKeyStillGetsItsIdlePass) {
+  EXPECT_EQ(kbhit(), 0);  // sleeps to tick 1: the idle pass for it follows
+  ASSERT_EQ(machine.backend.waits.size(), 1u);
+  // Tick 2 falls due as a key is waiting: the poll says "key" and delivers it.
+  pc::push_key('x');
+  machine.backend.clock = 2 * kCyclesPerTick;
+  EXPECT_EQ(kbhit(), 1);
+  EXPECT_EQ(handler_calls, 2);
+  EXPECT_EQ(getch(), 'x');
+  // The request tick 2 raised is served by the next pass, not a tick later.
+  EXPECT_EQ(kbhit(), 0);
+  EXPECT_EQ(machine.backend.waits.size(), 1u);
+  EXPECT_EQ(kbhit(), 0);
+  EXPECT_EQ(machine.backend.waits.size(), 2u);
 }
 
 }  // namespace

@@ -33,16 +33,16 @@ constexpr const char* kTour =
 TEST(Runner, TwoIdenticalRunsWriteIdenticalBytes) {
   const fs::path dir = issue_dir("determinism");
   write_file(dir / "tour.txt", kTour);
-  std::string first[5];
+  std::string first[6];
   for (int run = 0; run < 2; ++run) {
     const auto r = run_quirvan({"--headless", "--script=tour.txt", "--trace=trace.txt",
                                 "--audio-out=out.wav", "--bios-ticks=4660"},
                                dir);
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string files[5] = {read_file(dir / "menu.png"), read_file(dir / "article.png"),
+    const std::string files[6] = {read_file(dir / "menu.png"),  read_file(dir / "article.png"),
                                   read_file(dir / "menu.json"), read_file(dir / "trace.txt"),
-                                  read_file(dir / "back.json")};
-    for (int i = 0; i < 5; ++i) {
+                                  read_file(dir / "back.json"), read_file(dir / "out.wav")};
+    for (int i = 0; i < 6; ++i) {
       EXPECT_FALSE(files[i].empty()) << i;
       if (run == 0)
         first[i] = files[i];
@@ -97,6 +97,7 @@ TEST(Runner, UsageErrorsStopBeforeTheViewerStarts) {
       {{"--bogus"}, "quirvan: unknown option --bogus (see --help)\n"},
       {{"--heap=lots"}, "quirvan: bad value in --heap=lots (see --help)\n"},
       {{"--script=bad.txt"}, "quirvan: --script needs --headless"},
+      {{"--headless", "--audio-out=no/such/a.wav"}, "quirvan: cannot write no/such/a.wav"},
   };
   for (const Case& c : cases) {
     const auto r = run_quirvan(c.args, dir);
@@ -104,6 +105,15 @@ TEST(Runner, UsageErrorsStopBeforeTheViewerStarts) {
     EXPECT_EQ(r.err.substr(0, c.message.size()), c.message);
     EXPECT_EQ(r.out, "");  // no disclaimer: the viewer never ran
   }
+}
+
+// A run whose audio file could not be written in full has not done what it was asked.
+TEST(Runner, AnIncompleteAudioFileFailsTheRun) {
+  const fs::path dir = issue_dir("full");
+  write_file(dir / "s.txt", "key s\nticks 40\n");
+  const auto r = run_quirvan({"--headless", "--script=s.txt", "--audio-out=/dev/full"}, dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("quirvan: writing /dev/full failed"), std::string::npos) << r.err;
 }
 
 TEST(Runner, HelpAndVersion) {

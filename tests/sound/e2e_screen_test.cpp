@@ -128,6 +128,72 @@ TEST(TickerE2E, AnIssueWithoutPhrasesKeepsTheTickerIdle) {
   EXPECT_EQ(v["CargaFrase"], 0);
 }
 
+struct OverArticleCase {
+  const char* mode;
+  std::vector<std::string> switches;
+  int ticker;  // FraseColor: NEGRO, or AMARILLO in 16 colours
+};
+void PrintTo(const OverArticleCase& c, std::ostream* os) {
+  *os << c.mode;
+}
+
+class OverArticleTest : public ::testing::TestWithParam<OverArticleCase> {};
+
+// A phrase loaded over the menu scrolls on over the article that opens meanwhile,
+// in the mode's ticker colour; the strip it puts back is still the menu's, so
+// the captions stay in rows 3 to 14 and cover the top of the section title.
+TEST_P(OverArticleTest, APhraseScrollsOnOverAnOpenArticle) {
+  const e2e::Run r = e2e::run(e2e::standard_issue(),
+                              "key s\nkey space\nticks 851\nshot menu.png\nkey enter\n"
+                              "ticks 100\nstate a.json\nshot a.png\n",
+                              GetParam().switches);
+  ASSERT_EQ(r.status, 0);
+  const json v = r.state("a.json")["vars"];
+  ASSERT_EQ(v["BVentana"], 1);
+  EXPECT_EQ(v["BFrase"], 1);
+  EXPECT_EQ(v["FrasePos"], 339);
+  EXPECT_EQ(v["FraseColor"], GetParam().ticker);
+  const int y = v["FraseY"];
+  ASSERT_EQ(y, 4) << "this tick count draws the top strip, over the captions and the title";
+  const auto menu = r.shot("menu.png");
+  const auto shown = r.shot("a.png");
+  int ink = 0;
+  for (int yy = y - 1; yy <= y + 10; ++yy) {
+    for (int x = 0; x < kWidth; ++x) {
+      const auto i = static_cast<std::size_t>(yy * kWidth + x);
+      const bool in_text = x >= 339 && x < 339 + 32 && yy >= y && yy < y + 8;
+      if (in_text && shown[i] == GetParam().ticker) {
+        ++ink;
+      } else {
+        ASSERT_EQ(shown[i], menu[i]) << "strip pixel " << x << "," << yy;
+      }
+    }
+  }
+  EXPECT_GT(ink, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(TickerE2E, OverArticleTest,
+                         ::testing::Values(OverArticleCase{"256", {"--bios-ticks=1"}, 199},
+                                           OverArticleCase{"16", {"--bios-ticks=1", "B"}, 5}),
+                         [](const auto& c) { return std::string("mode") + c.param.mode; });
+
+// In 16 colours ring entry 30 keeps its low four bits: the title's shadow is 14.
+TEST(TitleE2E, SixteenColourShadowIsColourFourteen) {
+  const e2e::Run r =
+      e2e::run(e2e::standard_issue(), "key s\nkey space\nkey enter\nshot a.png\n", {"B"});
+  ASSERT_EQ(r.status, 0);
+  const auto shown = r.shot("a.png");
+  int shadow = 0;
+  for (int y = 15; y < 48; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const int v = shown[static_cast<std::size_t>(y * kWidth + x)];
+      shadow += v == 14;
+      ASSERT_TRUE(v == 14 || v == 0 || v == 4 || v == 6) << x << "," << y << ": " << v;
+    }
+  }
+  EXPECT_GT(shadow, 20);
+}
+
 // The ring of p (entries 1 to 192) is a turn of `before`'s; the rest is identical.
 ::testing::AssertionResult is_rotation(const json& before, const json& after) {
   for (int i : {0, 193, 199, 200, 255}) {

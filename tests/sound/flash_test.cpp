@@ -50,7 +50,10 @@ TEST(Flash, SixteenColoursStrobeAllSixteenThenSetTheSlotsAgain) {
   fake::reset();
   B256C = 0;
   p[5] = {1, 2, 3};
+  int waits_with_ticks = 0;  // no tick may come between two palette calls
+  fake::machine().on_delay = [&] { waits_with_ticks += fake::machine().interrupts; };
   Flash();
+  EXPECT_EQ(waits_with_ticks, 0);
 
   Calls expected;
   for (int i = 0; i < 10; ++i) {

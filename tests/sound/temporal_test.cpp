@@ -73,6 +73,13 @@ const TickCase kCases[] = {
      .s_midi = 0,
      .calls = {"rotate", "0711", "070C 2", "0702 0"},
      .s_midi_after = 0},
+    // Lowered to 127 by wrap-around, the restart asks for 128, whose low byte is -128 again.
+    {.name = "sequence -128 ended: restarted as 128",
+     .bmidi = 1,
+     .status = 2,
+     .s_midi = -128,
+     .calls = {"rotate", "0711", "070C 2", "0702 128"},
+     .s_midi_after = -128},
     {.name = "no music driver: no call",
      .bmidi = 0,
      .status = 2,

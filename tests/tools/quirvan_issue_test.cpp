@@ -69,7 +69,9 @@ authoring::Issue fixture() {
   issue.phrases = {"Bienvenidos a QUIRVAN", "",
                    "\xA4"
                    "and\xA3 \x01 {llaves} \xFE"
-                   "C195"};
+                   "C195",
+                   // Drawn as glyphs in the ticker; the last byte is a CR.
+                   "tab\there\r"};
   issue.sections = {
       {"Editorial",
        "\xFE"
@@ -83,7 +85,7 @@ authoring::Issue fixture() {
        "C999 \xFE"
        "P \r fin",
        3, 0},
-      {"Silencio", "", 0, 9},
+      {"Silencio" + std::string(61, '.'), "", 0, 9},  // the longest caption, 69 bytes
   };
   return issue;
 }
@@ -132,6 +134,12 @@ TEST_F(QuirvanIssue, BuildRefusesBadInputSayingWhatAndWhere) {
          write_file(d / "phrases.txt", "uno\n" + std::string(199, 'x') + "\n");
        },
        {"phrases.txt:2:", "199 characters", "198"}},
+      {"phrase holding a line end",
+       [](const fs::path& d) { write_file(d / "phrases.txt", "uno\ndos ◙ tres\n"); },
+       {"phrases.txt:2:", "U+25D9", "ends the phrase"}},
+      {"phrase holding a 0",
+       [](const fs::path& d) { write_file(d / "phrases.txt", std::string("uno\r\nd\0s\n", 9)); },
+       {"phrases.txt:2:2:", "a 0 character"}},
       {"no phrases",
        [](const fs::path& d) { write_file(d / "phrases.txt", ""); },
        {"phrases.txt", "0 phrases"}},
@@ -206,9 +214,28 @@ TEST_F(QuirvanIssue, BuildRefusesBadInputSayingWhatAndWhere) {
        {"issue.toml:", "caption", "U+20AC"}},
       {"misspelt key",
        [&](const fs::path& d) {
-         edit(d / "issue.toml", "caption = 'Silencio'", "captoin = 'Silencio'");
+         edit(d / "issue.toml", "caption = 'Silencio", "captoin = 'Silencio");
        },
        {"issue.toml:", "unknown key 'captoin'"}},
+      // A manifest names files inside its folder, never elsewhere on the machine.
+      {"path climbing out of the folder",
+       [&](const fs::path& d) {
+         fs::copy_file(d / "sounds/flash.wav", d.parent_path() / (d.filename().string() + ".wav"));
+         edit(d / "issue.toml", "'sounds/flash.wav'",
+              "'sounds/../../" + d.filename().string() + ".wav'");
+       },
+       {"issue.toml:", "[sounds]", "is not a file inside the manifest's folder"}},
+      {"absolute path",
+       [&](const fs::path& d) {
+         edit(d / "issue.toml", "'articles/section02.txt'",
+              "'" + (d / "articles/section01.txt").string() + "'");
+       },
+       {"issue.toml:", "[[section]] 2", "is not a file inside the manifest's folder"}},
+      {"MIDI path climbing out of the folder",
+       [&](const fs::path& d) {
+         edit(d / "issue.toml", "xmi = 'music/music3.xmi'", "midi = ['../../x.mid']");
+       },
+       {"issue.toml:", "[[music]] 3", "'../../x.mid' is not a file inside"}},
       {"TOML syntax",
        [&](const fs::path& d) { edit(d / "issue.toml", "[sounds]", "[sounds"); },
        {"issue.toml:"}},
@@ -226,6 +253,17 @@ TEST_F(QuirvanIssue, BuildRefusesBadInputSayingWhatAndWhere) {
     }
     EXPECT_FALSE(fs::exists(path(name + ".dat"))) << c.name;
   }
+}
+
+TEST_F(QuirvanIssue, PhrasesFileMayEndItsLinesWithCrLf) {
+  write_file(path("a.dat"), authoring::write_issue(fixture()));
+  ASSERT_EQ(run({"extract", at("a.dat"), "-o", at("d")}).status, 0);
+  write_file(path("d/phrases.txt"), "uno\r\n\r\ndos\r\ntres");
+  const Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string built = read_file(path("b.dat"));
+  const auto back = authoring::read_issue(Bytes(built.begin(), built.end()));
+  EXPECT_EQ(back.issue.phrases, (std::vector<std::string>{"uno", "", "dos", "tres"}));
 }
 
 TEST_F(QuirvanIssue, BuildWarnsAboutLinesTheWindowCannotShow) {

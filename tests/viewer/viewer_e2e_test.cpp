@@ -71,6 +71,34 @@ INSTANTIATE_TEST_SUITE_P(Keys, Disclaimer,
                                            AnswerCase{"arrow_asks_twice", "up n", 1, 2, false}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
+TEST(DisclaimerText, HeadingFourteenLinesAndTheQuestion) {
+  const auto dir = run::make_dir(here());
+  const auto file = run::write(dir, authoring::write_issue(run::small_issue({"hola"})));
+  const auto r = run::viewer(dir, {"key n"}, file);
+  ASSERT_EQ(r.status, 1) << r.err;
+  const std::string head = "\n\t\t\t\tDISCLAIMER\n\n";
+  ASSERT_EQ(r.out.rfind(head, 0), 0u);
+  // The console writes code page 437 as it is, or as UTF-8 in a UTF-8 locale.
+  const bool utf8 = r.out.find("\xC2\xBF" + kQuestion) != std::string::npos;
+  const std::string tail =
+      "\n\n" + std::string(utf8 ? "\xC2\xBF" : "\xA8") + kQuestion + "CARETA!!!!!";
+  ASSERT_GT(r.out.size(), head.size() + tail.size());
+  ASSERT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+  const std::string body =
+      r.out.substr(head.size(), r.out.size() - head.size() - tail.size()) + "\n";
+  int count = 0, long_ones = 0;
+  for (std::size_t at = 0, end; (end = body.find('\n', at)) != std::string::npos; at = end + 1) {
+    std::size_t characters = 0;
+    for (std::size_t k = at; k < end; ++k)
+      characters += !utf8 || (static_cast<unsigned char>(body[k]) & 0xC0) != 0x80;
+    EXPECT_GT(characters, 0u) << "no empty line inside the body";
+    ++count;
+    long_ones += characters > 80;
+  }
+  EXPECT_EQ(count, 14);
+  EXPECT_EQ(long_ones, 3);
+}
+
 // ---- Start-up failures ----
 
 struct FailureCase {
@@ -80,7 +108,7 @@ struct FailureCase {
   std::vector<std::string> script;
   int status;
   std::string text;  // expected on standard output, empty for none
-  enum Patch { none, no_file, title_far, index_far } patch = none;
+  enum Patch { none, no_file, title_far, index_far, enter_sound_far } patch = none;
 };
 void PrintTo(const FailureCase& c, std::ostream* os) {
   *os << c.name;
@@ -96,6 +124,7 @@ TEST_P(StartFailure, EndsWithItsStatusAndText) {
   auto bytes = authoring::write_issue(run::small_issue(articles), &layout);
   if (c.patch == FailureCase::title_far) put32(bytes, layout.index + 116, 0x80000000u);
   if (c.patch == FailureCase::index_far) put32(bytes, 0, 0x80000000u);
+  if (c.patch == FailureCase::enter_sound_far) put32(bytes, layout.index + 12, 0x80000000u);
   const auto file = c.patch == FailureCase::no_file ? dir + "/missing.dat" : run::write(dir, bytes);
   const auto r = run::viewer(dir, c.script, file, c.args);
   if (c.status >= 0) {
@@ -120,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
             "Joya,Bancame un cacho...\nERROR:No encuentro QUIRVAN.DAT, ponete las pilas che!\n",
             FailureCase::no_file},
         FailureCase{"no_sections", 0, {}, {"key s"}, 8, ""},
+        FailureCase{"section_table_heap", 1, {"--heap=79"}, {"key s"}, 8, ""},
         FailureCase{"plasma_heap", 1, {"--heap=300000"}, {"key s"}, 3, ""},
         FailureCase{"article_heap", 1, {"--heap=310000", "d", "m"}, kToArticle, 45, ""},
         FailureCase{"no_graphics",
@@ -129,6 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                     10,
                     "Lo siento che, pero necesito un VGA como minimo"},
         FailureCase{"title_seek", 1, {}, {"key s"}, 10, "", FailureCase::title_far},
+        FailureCase{"sound_seek", 1, {"m"}, kToArticle, 30, "", FailureCase::enter_sound_far},
         FailureCase{"index_seek",
                     1,
                     {"d", "m"},
@@ -408,6 +439,136 @@ TEST(Limits, CaptionWithoutZeroAndArticleWithoutTerminator) {
   EXPECT_EQ(v["Texto"], 15);  // largo + 4
   EXPECT_EQ(v["RenglonP"], 1);
   EXPECT_EQ(v["VentanaInfo"][0], 10);  // five words; the odd last byte is never read
+}
+
+TEST(Limits, ShorterArticleAfterALongerOneEndsAtItsOwnBytes) {
+  // The buffer shrinks in place: what the longer text left behind must not show.
+  const auto dir = run::make_dir(here());
+  auto issue = run::small_issue({"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyz"});
+  authoring::Layout layout;
+  auto bytes = authoring::write_issue(issue, &layout);
+  put32(bytes, layout.sections + 80 + 4, 11);  // the second text loses its 0
+  const auto file = run::write(dir, bytes);
+  ASSERT_EQ(run::viewer(dir,
+                        {"key s", "key space", "key enter", "key esc", "key down", "key enter",
+                         "state a.json"},
+                        file, {"d", "m"})
+                .status,
+            0);
+  const auto v = run::state(dir + "/a.json")["vars"];
+  EXPECT_EQ(v["Texto"], 15);
+  EXPECT_EQ(v["VentanaInfo"][0], 10);
+  EXPECT_EQ(v["VentanaInfo"][41], 1);
+}
+
+// ---- The state dump ----
+
+TEST(StateDump, NamesEveryVariableInItsOwnForm) {
+  const auto dir = run::make_dir(here());
+  auto issue = run::small_issue({"hola", "chau"});
+  issue.sections[1].caption = "Programaci\xA2n";
+  issue.sections[1].music_file = -1;  // widths and signs as the record holds them
+  issue.sections[1].sequence = -7;
+  authoring::Layout layout;
+  const auto file = run::write(dir, authoring::write_issue(issue, &layout));
+  ASSERT_EQ(run::viewer(dir, {"key s", "key space", "state s.json"}, file, {"d", "m"}).status, 0);
+  const auto v = run::state(dir + "/s.json")["vars"];
+
+  // name, and the JSON it must be: a number, or an array or a string of that size
+  enum Kind { number, array, string, object, null };
+  struct Want {
+    const char* name;
+    Kind kind;
+    std::size_t size = 0;
+  };
+  const Want wants[] = {
+      {"NEGROG", number},
+      {"BLANCOG", number},
+      {"ROJO", number},
+      {"VERDE", number},
+      {"AZUL", number},
+      {"AMARILLO", number},
+      {"NEGRO", number},
+      {"B256C", number},
+      {"BMidi", number},
+      {"BDigi", number},
+      {"PaginaVisual", number},
+      {"Datos", number},
+      {"indice", object, 17},
+      {"ListaFrases", array, 256},
+      {"FraseArray", string},
+      {"Frase", number},
+      {"FraseActual", number},
+      {"FrasePos", number},
+      {"FraseY", number},
+      {"FraseColor", number},
+      {"FondoFrase", array, 7684},
+      {"BFrase", number},
+      {"PoneFrase", number},
+      {"CargaFrase", number},
+      {"TiempoFrase", number},
+      {"TiempoFlash", number},
+      {"FlashConteo", number},
+      {"BFlash", number},
+      {"DigiSnd", object, 4},
+      {"SNDPlay", number},
+      {"SNDTiempo", number},
+      {"FreeSND", number},
+      {"SNDEstado", number},
+      {"Midi", null},
+      {"A_MIDI", number},
+      {"S_MIDI", number},
+      {"p", array, 256},
+      {"pbk", array, 256},
+      {"direction", number},
+      {"Plasma", number},
+      {"VentanaInfo", array, 42},
+      {"FondoCursor", array, 104},
+      {"UPos", number},
+      {"BNOTemporal", number},
+      {"PosCursor", number},
+      {"BVentana", number},
+      {"Texto", null},
+      {"RenglonActual", number},
+      {"RenglonP", number},
+      {"old_isr", string},
+  };
+  EXPECT_EQ(v.size(), std::size(wants));
+  for (const auto& w : wants) {
+    ASSERT_TRUE(v.contains(w.name)) << w.name;
+    const auto& j = v[w.name];
+    switch (w.kind) {
+      case number:
+        EXPECT_TRUE(j.is_number_integer()) << w.name;
+        break;
+      case array:
+        EXPECT_TRUE(j.is_array() && j.size() == w.size) << w.name;
+        break;
+      case string:
+        EXPECT_TRUE(j.is_string()) << w.name;
+        break;
+      case object:
+        EXPECT_TRUE(j.is_object() && j.size() == w.size) << w.name;
+        break;
+      case null:
+        EXPECT_TRUE(j.is_null()) << w.name;
+        break;
+    }
+  }
+  EXPECT_EQ(v["p"][1], json({{"r", 53}, {"g", 11}, {"b", 53}}));
+  EXPECT_EQ(v["FondoCursor"][0], 9);  // a 10 x 10 image: width - 1 first
+  EXPECT_EQ(v["A_MIDI"], 1);
+  EXPECT_EQ(v["S_MIDI"], 1);
+
+  const auto& secciones = v["indice"]["Secciones"];
+  ASSERT_EQ(secciones.size(), 2u);
+  EXPECT_EQ(secciones[1], json({{"offset", layout.articles[1]},
+                                {"largo", 6},  // the writer pads the text to whole words
+                                {"Arch_MIDI", -1},
+                                {"Seq_MIDI", -7},
+                                {"Titulo", "Programaci\xC3\xB3n"}}));
+  EXPECT_EQ(v["indice"]["FOffsets"].size(), 256u);
+  EXPECT_EQ(v["indice"]["FOffsets"][2], layout.phrases[2]);
 }
 
 // ---- What the reader sees ----
