@@ -5,6 +5,7 @@
 
 #include "platform/dos.h"
 #include "platform/graphics.h"
+#include "viewer/azar.h"
 #include "viewer/estado.h"
 
 namespace {
@@ -12,11 +13,6 @@ namespace {
 constexpr int ANCHO = 640;
 constexpr int ALTO = 480;
 constexpr unsigned long TAMANO_PLASMA = 4 + 640UL * 480UL;
-
-// A draw below n, with the signed 32-bit product and truncating division.
-short Azar(int n) {
-  return static_cast<short>((static_cast<std::int32_t>(dos_rand()) * n) / 32768);
-}
 
 // While generating, Plasma addresses the first pixel.
 unsigned char& Pixel(int x, int y) {

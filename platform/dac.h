@@ -11,6 +11,11 @@ struct Rgb6 {
   bool operator==(const Rgb6&) const = default;
 };
 
+// A 6-bit intensity spread over 8 bits, the top bits repeated, so 3Fh is full white.
+constexpr std::uint8_t to_8_bits(std::uint8_t v) {
+  return static_cast<std::uint8_t>((v << 2) | (v >> 4));
+}
+
 class Dac {
  public:
   static constexpr std::uint16_t kWriteIndexPort = 0x3C8;

@@ -43,6 +43,9 @@ int dos_rand();
 
 // Standard buffered files; a name is looked up as DOS would (--file maps the issue).
 std::FILE* dos_fopen(const char* name, const char* mode);
+// Seeks as DOS did: the position is a 32-bit long, so one from 2 GiB on is
+// negative and the seek fails. 0 on success.
+int dos_fseek(std::FILE* stream, std::int32_t offset, int whence);
 // One 16-bit little-endian word; EOF (all bits set) past the end.
 int dos_getw(std::FILE* stream);
 

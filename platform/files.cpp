@@ -1,4 +1,4 @@
-// dos_fopen and dos_getw. DOS names ignore case, so a name that is not found
+// dos_fopen, dos_fseek and dos_getw. DOS names ignore case, so a name that is not found
 // as written is looked for in its directory whatever its case.
 #include "platform/files.h"
 
@@ -49,6 +49,12 @@ std::FILE* dos_fopen(const char* name, const char* mode) {
     return std::fopen(pc::issue_path.c_str(), mode);
   if (std::FILE* file = std::fopen(name, mode)) return file;
   return pc::open_ignoring_case(name, mode);
+}
+
+int dos_fseek(std::FILE* stream, std::int32_t offset, int whence) {
+  pc::interrupt_point();
+  if (!stream) return -1;
+  return std::fseek(stream, offset, whence);
 }
 
 int dos_getw(std::FILE* stream) {

@@ -54,12 +54,8 @@ int kbhit() {
   pc::interrupt_point();
   if (pc::console_keyboard_active()) return pc::console_key_waiting() ? 1 : 0;
   pc::backend().poll_input();
-  if (pc::buffer.empty() && pc::ticks_delivered() == pc::ticks_at_last_idle) {
-    pc::backend().present(false);
-    pc::backend().wait(pc::WaitReason::key, pc::next_tick_due());
-    pc::backend().poll_input();
-    pc::interrupt_point();
-  }
+  if (pc::buffer.empty() && pc::ticks_delivered() == pc::ticks_at_last_idle)
+    pc::sleep_until_tick_or_input(pc::WaitReason::key);
   if (!pc::buffer.empty()) return 1;
   pc::ticks_at_last_idle = pc::ticks_delivered();
   return 0;
@@ -72,12 +68,7 @@ int getch() {
     byte = pc::console_read_byte();
   } else {
     pc::backend().poll_input();
-    while (pc::buffer.empty()) {
-      pc::backend().present(false);
-      pc::backend().wait(pc::WaitReason::key, pc::next_tick_due());
-      pc::backend().poll_input();
-      pc::interrupt_point();
-    }
+    while (pc::buffer.empty()) pc::sleep_until_tick_or_input(pc::WaitReason::key);
     byte = pc::buffer.front();
     pc::buffer.pop_front();
   }

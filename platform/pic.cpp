@@ -75,6 +75,13 @@ bool tick_handler_installed() {
   return vectors[kTimerVector] != bios_default_1c;
 }
 
+void sleep_until_tick_or_input(WaitReason reason) {
+  backend().present(false);
+  backend().wait(reason, next_due);
+  backend().poll_input();
+  interrupt_point();
+}
+
 void reset_interrupts() {
   init_vectors();
   interrupt_flag = true;
@@ -110,8 +117,5 @@ void wait_for_interrupt() {
   const std::uint64_t before = pc::ticks_delivered();
   pc::interrupt_point();
   if (pc::ticks_delivered() != before) return;
-  pc::backend().present(false);
-  pc::backend().wait(pc::WaitReason::interrupt, pc::next_tick_due());
-  pc::backend().poll_input();
-  pc::interrupt_point();
+  pc::sleep_until_tick_or_input(pc::WaitReason::interrupt);
 }

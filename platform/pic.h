@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/backend.h"
+
 namespace pc {
 
 constexpr int kTimerVector = 0x1C;
@@ -16,6 +18,9 @@ bool tick_pending();
 bool interrupts_enabled();
 // True while vector 1Ch holds something other than the BIOS's do-nothing handler.
 bool tick_handler_installed();
+// What every wait does: show what changed, sleep until the next tick or input,
+// take the input in and deliver the tick.
+void sleep_until_tick_or_input(WaitReason reason);
 // As DOS hands the machine to a program: flag set, the default vector, nothing pending.
 void reset_interrupts();
 

@@ -15,11 +15,6 @@ namespace pc {
 
 namespace {
 
-// A 6-bit intensity spread over 8 bits, so 3Fh is full white.
-std::uint8_t to_8_bits(std::uint8_t v) {
-  return static_cast<std::uint8_t>((v << 2) | (v >> 4));
-}
-
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };

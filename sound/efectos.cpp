@@ -27,8 +27,7 @@ void PlaySND(std::uint32_t Offset, std::uint32_t Largo) {
   }
   disable();
   int66_068F();
-  // The file library's positions are 32-bit longs: from 2 GiB on the seek fails.
-  if (std::fseek(Datos, static_cast<std::int32_t>(Offset), SEEK_SET) != 0) dos_exit(kFallaBusqueda);
+  if (dos_fseek(Datos, Offset, SEEK_SET) != 0) dos_exit(kFallaBusqueda);
   disable();
 
   if (DigiSnd.sound != nullptr) farfree(DigiSnd.sound);

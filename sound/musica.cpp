@@ -23,7 +23,7 @@ void CargaMIDI(signed char N_Midi) {
 
   StopMIDI();
   const std::uint32_t largo = indice.LA_MIDI[N_Midi];
-  std::fseek(Datos, static_cast<std::int32_t>(indice.OF_MIDI[N_Midi]), SEEK_SET);
+  dos_fseek(Datos, indice.OF_MIDI[N_Midi], SEEK_SET);
   if (largo == 0) dos_exit(kSinMemoria);
   char* imagen = static_cast<char*>(farrealloc(Midi, largo));
   if (imagen == nullptr) dos_exit(kSinMemoria);

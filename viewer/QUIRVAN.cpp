@@ -17,6 +17,7 @@
 #include "sound/efectos.h"
 #include "sound/musica.h"
 #include "timing/temporal.h"
+#include "viewer/azar.h"
 #include "viewer/carga.h"
 #include "viewer/estado.h"
 #include "viewer/frases.h"
@@ -145,7 +146,7 @@ void AbreSeccion() {
     dos_exit(45);
   }
   std::memset(Texto, 0, tamano);
-  std::fseek(Datos, static_cast<std::int32_t>(s.offset), SEEK_SET);
+  dos_fseek(Datos, s.offset, SEEK_SET);
   for (std::uint32_t k = 0; k < s.largo / 2; k++) {
     const auto w = static_cast<unsigned>(~dos_getw(Datos));
     Texto[2 * k] = static_cast<char>(w & 0xFF);
@@ -293,7 +294,7 @@ int main(int argc, char* argv[]) {
   }
 
   dos_srand(bios_tick_count() & 0xFFFF);
-  const std::int32_t n = (static_cast<std::int32_t>(dos_rand()) * 10) / 32768 + 1;
+  const int n = Azar(10) + 1;
   TiempoFlash = static_cast<unsigned short>(n * 10920);
   registerfarbgifont(complex_font_far);
   if (B256C == 1) {
@@ -318,10 +319,7 @@ int main(int argc, char* argv[]) {
   setcolor(NEGROG);
   PoneFondo();
 
-  // Same 32-bit long as the file library takes: past 2 GiB the seek fails.
-  if (std::fseek(Datos, static_cast<std::int32_t>(indice.OF_BMP + POSICION_PIXELES_BMP),
-                 SEEK_SET) != 0)
-    dos_exit(10);
+  if (dos_fseek(Datos, indice.OF_BMP + POSICION_PIXELES_BMP, SEEK_SET) != 0) dos_exit(10);
   for (int y = 479; y >= 0; y--) {
     for (int x = 0; x < 640; x++) {
       const int v = static_cast<unsigned char>(std::fgetc(Datos));

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/dos.h"
+#include "viewer/azar.h"
 #include "viewer/estado.h"
 
 // The section table is read byte by byte into its records, as the file holds them.
@@ -32,12 +33,6 @@ std::uint32_t LeeDoble() {
   return lo | hi << 16;
 }
 
-// Positions are 32-bit longs as the file library takes them: from 2 GiB on they
-// are negative and the seek fails.
-int Busca(std::uint32_t posicion) {
-  return std::fseek(Datos, static_cast<std::int32_t>(posicion), SEEK_SET);
-}
-
 }  // namespace
 
 std::uint32_t LeePosicionIndice() {
@@ -45,7 +40,7 @@ std::uint32_t LeePosicionIndice() {
 }
 
 void CargaIndice(std::uint32_t posicion) {
-  if (Busca(posicion) != 0) dos_puts("Falla en QUIRVAN.DAT");
+  if (dos_fseek(Datos, posicion, SEEK_SET) != 0) dos_puts("Falla en QUIRVAN.DAT");
   indice.LA_EntraQUIR = LeeDoble();
   indice.OF_SaleQUIR = LeeDoble();
   indice.LA_SaleQUIR = LeeDoble();
@@ -78,7 +73,7 @@ void CargaSecciones() {
 void MezclaFrases() {
   for (int i = 0; i < indice.NumFrases; i++) ListaFrases[i] = static_cast<unsigned char>(i);
   for (int i = 0; i < indice.NumFrases; i++) {
-    const auto j = (static_cast<std::int32_t>(dos_rand()) * indice.NumFrases) / 32768;
+    const short j = Azar(indice.NumFrases);
     const unsigned char t = ListaFrases[i];
     ListaFrases[i] = ListaFrases[j];
     ListaFrases[j] = t;

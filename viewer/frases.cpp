@@ -5,6 +5,7 @@
 #include "display/paleta.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
+#include "viewer/azar.h"
 #include "viewer/estado.h"
 
 namespace {
@@ -26,7 +27,7 @@ void CargaSiguienteFrase() {
   }
   if (FraseActual == indice.NumFrases) FraseActual = 0;
   const unsigned char n = ListaFrases[FraseActual];
-  std::fseek(Datos, static_cast<long>(indice.FOffsets[n]), SEEK_SET);
+  dos_fseek(Datos, indice.FOffsets[n], SEEK_SET);
   ++FraseActual;
 
   // The 0 goes where the carriage return was. A phrase that breaks the format
@@ -51,8 +52,7 @@ void CargaSiguienteFrase() {
   }
 
   FrasePos = kInicioX;
-  const long k = (static_cast<long>(dos_rand()) * 2) / 32768;
-  FraseY = k == 0 ? kArriba : kAbajo;
+  FraseY = Azar(2) == 0 ? kArriba : kAbajo;
   getimage(0, FraseY - 1, 639, FraseY + 10, FondoFrase);
   CargaFrase = 0;
   BFrase = 1;

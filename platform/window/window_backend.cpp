@@ -50,12 +50,9 @@ bool has_env(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
-// The DAC keeps six bits; the top bits repeat into the low ones so 63 is full white.
 std::uint32_t to_argb(const Rgb6& c) {
-  const auto eight = [](std::uint8_t v) -> std::uint32_t {
-    return static_cast<std::uint32_t>((v << 2) | (v >> 4)) & 0xFFu;
-  };
-  return 0xFF000000u | (eight(c.r) << 16) | (eight(c.g) << 8) | eight(c.b);
+  return 0xFF000000u | std::uint32_t{to_8_bits(c.r)} << 16 | std::uint32_t{to_8_bits(c.g)} << 8 |
+         to_8_bits(c.b);
 }
 
 class WindowBackend final : public Backend {

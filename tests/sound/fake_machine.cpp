@@ -92,6 +92,10 @@ void delay(unsigned milliseconds) {
   if (the_machine.on_delay) the_machine.on_delay();
 }
 
+int dos_fseek(std::FILE* stream, std::int32_t offset, int whence) {
+  return std::fseek(stream, offset, whence);
+}
+
 void* farmalloc(unsigned long size) {
   if (size == 0 || the_machine.heap_used + size > the_machine.heap_limit) return nullptr;
   void* block = std::malloc(size);
