@@ -4,11 +4,12 @@
 // and ends on a bar line so that it restarts seamlessly.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include "generator.h"
 
 namespace {
 
@@ -365,25 +366,17 @@ std::vector<Song> songs() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc != 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    std::fprintf(argc == 2 ? stdout : stderr,
-                 "usage: music DIRECTORY\n"
-                 "Writes the music of the sample issue into DIRECTORY (which must exist) as\n"
-                 "Standard MIDI files: menu.mid, tema1.mid, tema2.mid, tema3.mid,\n"
-                 "tutorial.mid and cartas.mid.\n");
-    return argc == 2 ? 0 : 2;
-  }
+  if (const auto status = sample::usage_exit(
+          argc, argv,
+          "usage: music DIRECTORY\n"
+          "Writes the music of the sample issue into DIRECTORY (which must exist) as\n"
+          "Standard MIDI files: menu.mid, tema1.mid, tema2.mid, tema3.mid,\n"
+          "tutorial.mid and cartas.mid.\n"))
+    return *status;
   const std::string dir = argv[1];
   for (const Song& s : songs()) {
     const auto bytes = smf(s);
-    const std::string path = dir + "/" + s.file;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    bool ok = f != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (f != nullptr && std::fclose(f) != 0) ok = false;
-    if (!ok) {
-      std::fprintf(stderr, "music: cannot write %s\n", path.c_str());
-      return 1;
-    }
+    if (!sample::write_file("music", dir + "/" + s.file, bytes.data(), bytes.size())) return 1;
   }
   return 0;
 }

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include "generator.h"
 
 namespace {
 
@@ -171,28 +170,23 @@ bool write_wav(const std::string& path, const Signal& s) {
   put32(b, size);
   b.insert(b.end(), data.begin(), data.end());
   if (size & 1) b.push_back(0);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  bool ok = f != nullptr && std::fwrite(b.data(), 1, b.size(), f) == b.size();
-  if (f != nullptr && std::fclose(f) != 0) ok = false;
-  if (!ok) std::fprintf(stderr, "sounds: cannot write %s\n", path.c_str());
-  return ok;
+  return sample::write_file("sounds", path, b.data(), b.size());
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc != 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    std::fprintf(argc == 2 ? stdout : stderr,
-                 "usage: sounds DIRECTORY\n"
-                 "Writes the five sound effects of the sample issue into DIRECTORY (which\n"
-                 "must exist): entrada.wav, salida.wav, seccion_entra.wav, seccion_sale.wav\n"
-                 "and flash.wav, 8-bit mono at 11,025 Hz.\n");
-    return argc == 2 ? 0 : 2;
-  }
+  if (const auto status = sample::usage_exit(
+          argc, argv,
+          "usage: sounds DIRECTORY\n"
+          "Writes the five sound effects of the sample issue into DIRECTORY (which\n"
+          "must exist): entrada.wav, salida.wav, seccion_entra.wav, seccion_sale.wav\n"
+          "and flash.wav, 8-bit mono at 11,025 Hz.\n"))
+    return *status;
   const std::string dir = argv[1];
   struct Effect {
     const char* name;
-    std::function<Signal()> make;
+    Signal (*make)();
   };
   const Effect effects[] = {
       {"entrada.wav", opening},

@@ -7,10 +7,12 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "generator.h"
 
 namespace {
 
@@ -77,88 +79,48 @@ using Glyph = std::array<const char*, 7>;
 
 // A 5 x 7 block font, just the characters the picture needs.
 const Glyph* glyph(char c) {
-  static const Glyph kA{".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"};
-  static const Glyph kC{".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."};
-  static const Glyph kD{"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."};
-  static const Glyph kE{"#####", "#....", "#....", "####.", "#....", "#....", "#####"};
-  static const Glyph kG{".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".###."};
-  static const Glyph kI{"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "#####"};
-  static const Glyph kK{"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"};
-  static const Glyph kL{"#....", "#....", "#....", "#....", "#....", "#....", "#####"};
-  static const Glyph kM{"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"};
-  static const Glyph kN{"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"};
-  static const Glyph kO{".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."};
-  static const Glyph kP{"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."};
-  static const Glyph kQ{".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"};
-  static const Glyph kR{"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"};
-  static const Glyph kS{".####", "#....", "#....", ".###.", "....#", "....#", "####."};
-  static const Glyph kT{"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."};
-  static const Glyph kU{"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."};
-  static const Glyph kV{"#...#", "#...#", "#...#", "#...#", ".#.#.", ".#.#.", "..#.."};
-  static const Glyph kZ{"#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"};
-  static const Glyph k1{"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."};
-  static const Glyph k6{".###.", "#....", "#....", "####.", "#...#", "#...#", ".###."};
-  static const Glyph k9{".###.", "#...#", "#...#", ".####", "....#", "....#", ".###."};
-  static const Glyph kDash{".....", ".....", ".....", "#####", ".....", ".....", "....."};
-  static const Glyph kDot{".....", ".....", ".....", ".....", ".....", ".##..", ".##.."};
-  switch (c) {
-    case 'A':
-      return &kA;
-    case 'C':
-      return &kC;
-    case 'D':
-      return &kD;
-    case 'E':
-      return &kE;
-    case 'G':
-      return &kG;
-    case 'I':
-      return &kI;
-    case 'K':
-      return &kK;
-    case 'L':
-      return &kL;
-    case 'M':
-      return &kM;
-    case 'N':
-      return &kN;
-    case 'O':
-      return &kO;
-    case 'P':
-      return &kP;
-    case 'Q':
-      return &kQ;
-    case 'R':
-      return &kR;
-    case 'S':
-      return &kS;
-    case 'T':
-      return &kT;
-    case 'U':
-      return &kU;
-    case 'V':
-      return &kV;
-    case 'Z':
-      return &kZ;
-    case '1':
-      return &k1;
-    case '6':
-      return &k6;
-    case '9':
-      return &k9;
-    case '-':
-      return &kDash;
-    case '.':
-      return &kDot;
-    default:
-      return nullptr;  // a blank
-  }
+  struct Entry {
+    char c;
+    Glyph rows;
+  };
+  static const Entry kFont[] = {
+      {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+      {'C', {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}},
+      {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
+      {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
+      {'G', {".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".###."}},
+      {'I', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "#####"}},
+      {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
+      {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
+      {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
+      {'N', {"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"}},
+      {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+      {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+      {'Q', {".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"}},
+      {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
+      {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
+      {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+      {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+      {'V', {"#...#", "#...#", "#...#", "#...#", ".#.#.", ".#.#.", "..#.."}},
+      {'Z', {"#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"}},
+      {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+      {'6', {".###.", "#....", "#....", "####.", "#...#", "#...#", ".###."}},
+      {'9', {".###.", "#...#", "#...#", ".####", "....#", "....#", ".###."}},
+      {'-', {".....", ".....", ".....", "#####", ".....", ".....", "....."}},
+      {'.', {".....", ".....", ".....", ".....", ".....", ".##..", ".##.."}},
+  };
+  for (const Entry& e : kFont)
+    if (e.c == c) return &e.rows;
+  return nullptr;  // a blank
+}
+
+bool inside(int x, int y) {
+  return x >= 0 && y >= 0 && x < kWidth && y < kHeight;
 }
 
 struct Picture {
   std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(kWidth * kHeight, kClear);
 
-  bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < kWidth && y < kHeight; }
   void set(int x, int y, std::uint8_t v) {
     if (inside(x, y)) pixels[static_cast<std::size_t>(y * kWidth + x)] = v;
   }
@@ -172,12 +134,10 @@ struct Picture {
 struct Mask {
   std::vector<bool> on = std::vector<bool>(kWidth * kHeight, false);
   bool at(int x, int y) const {
-    return x >= 0 && y >= 0 && x < kWidth && y < kHeight &&
-           on[static_cast<std::size_t>(y * kWidth + x)];
+    return inside(x, y) && on[static_cast<std::size_t>(y * kWidth + x)];
   }
   void set(int x, int y) {
-    if (x >= 0 && y >= 0 && x < kWidth && y < kHeight)
-      on[static_cast<std::size_t>(y * kWidth + x)] = true;
+    if (inside(x, y)) on[static_cast<std::size_t>(y * kWidth + x)] = true;
   }
 };
 
@@ -361,23 +321,19 @@ bool write_png(const std::string& path, const Picture& pic) {
   void* buffer = spng_get_png_buffer(ctx, &size, &err);
   spng_ctx_free(ctx);
   if (buffer == nullptr) return false;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  bool ok = f != nullptr && std::fwrite(buffer, 1, size, f) == size;
-  if (f != nullptr && std::fclose(f) != 0) ok = false;
+  const bool ok = sample::write_file("title", path, buffer, size);
   std::free(buffer);
-  if (!ok) std::fprintf(stderr, "title: cannot write %s\n", path.c_str());
   return ok;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc != 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    std::fprintf(argc == 2 ? stdout : stderr,
-                 "usage: title OUTPUT.png\n"
-                 "Draws the title picture of the sample issue: 640 x 480, indexed in the\n"
-                 "viewer's palette, index 0 transparent.\n");
-    return argc == 2 ? 0 : 2;
-  }
+  if (const auto status = sample::usage_exit(
+          argc, argv,
+          "usage: title OUTPUT.png\n"
+          "Draws the title picture of the sample issue: 640 x 480, indexed in the\n"
+          "viewer's palette, index 0 transparent.\n"))
+    return *status;
   return write_png(argv[1], draw()) ? 0 : 1;
 }

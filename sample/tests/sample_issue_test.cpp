@@ -15,21 +15,23 @@
 
 namespace {
 
+std::vector<std::uint8_t> sample_bytes() {
+  std::ifstream in(SAMPLE_ISSUE, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+const authoring::ReadResult& sample_read() {
+  static const authoring::ReadResult result = authoring::read_issue(sample_bytes());
+  return result;
+}
+
 const authoring::Issue& sample() {
-  static const authoring::ReadResult result = [] {
-    std::ifstream in(SAMPLE_ISSUE, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    return authoring::read_issue(bytes);
-  }();
-  return result.issue;
+  return sample_read().issue;
 }
 
 TEST(SampleIssue, ReadsBackWithoutFaults) {
-  std::ifstream in(SAMPLE_ISSUE, std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  ASSERT_FALSE(bytes.empty()) << SAMPLE_ISSUE;
-  const auto result = authoring::read_issue(bytes);
-  for (const auto& fault : result.faults) ADD_FAILURE() << fault;
+  ASSERT_FALSE(sample_bytes().empty()) << SAMPLE_ISSUE;
+  for (const auto& fault : sample_read().faults) ADD_FAILURE() << fault;
 }
 
 TEST(SampleIssue, HasSevenToTenSectionsWithShortCaptions) {

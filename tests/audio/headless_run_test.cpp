@@ -12,6 +12,7 @@
 #include "authoring/issue_file.h"
 #include "platform/audio/soundfont.h"
 #include "tests/audio/xmi_fixture.h"
+#include "tests/support/bytes.h"
 #include "tests/support/outputs.h"
 #include "tests/support/process.h"
 
@@ -75,7 +76,7 @@ double rms(const std::vector<std::uint8_t>& wav, double from_s, double to_s) {
   for (std::size_t f = first; f < last; ++f) {
     const std::size_t at = 44 + 4 * f;
     if (at + 2 > wav.size()) return 0;
-    const auto v = static_cast<std::int16_t>(wav[at] | (wav[at + 1] << 8));
+    const auto v = static_cast<std::int16_t>(support::u16(wav, at));
     sum += static_cast<double>(v) * v;
   }
   return std::sqrt(sum / static_cast<double>(last - first));

@@ -10,23 +10,13 @@
 
 #include "platform/backend.h"
 #include "platform/trace_file.h"
+#include "tests/platform/fake_backend.h"
 
 namespace {
 
-// A clock stopped at tick 3.
-class StoppedClock : public pc::Backend {
- public:
-  bool open_display(pc::DisplayMode) override { return true; }
-  void close_display() override {}
-  void present(bool) override {}
-  std::uint64_t now() override { return 3 * pc::kCyclesPerTick + 5; }
-  void wait(pc::WaitReason, std::uint64_t) override {}
-  void poll_input() override {}
-  void delay_ms(unsigned) override {}
-};
-
 TEST(Int66, TraceLines) {
-  StoppedClock clock;
+  pc::testing::FakeBackend clock;  // stopped at tick 3: nothing here waits
+  clock.clock = 3 * pc::kCyclesPerTick + 5;
   pc::set_backend(&clock);
   const std::string path = ::testing::TempDir() + "quirvan-int66-" + std::to_string(::getpid());
   std::string error;

@@ -4,8 +4,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -14,6 +12,8 @@
 #include "platform/audio/mixer.h"
 #include "platform/audio/wav_writer.h"
 #include "tests/audio/xmi_fixture.h"
+#include "tests/support/bytes.h"
+#include "tests/support/outputs.h"
 
 namespace {
 
@@ -48,17 +48,9 @@ TEST(Mix, SixteenBitSamples) {
   for (const Case& c : cases) EXPECT_EQ(audio::to_pcm16(c.in), c.out) << c.in;
 }
 
-std::vector<std::uint8_t> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using support::u16;
+using support::u32;
 
-std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
-}
-std::uint16_t u16(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
 std::int16_t sample(const std::vector<std::uint8_t>& b, std::size_t frame, int channel) {
   return static_cast<std::int16_t>(u16(b, 44 + 4 * frame + 2 * static_cast<std::size_t>(channel)));
 }
@@ -80,7 +72,8 @@ std::vector<std::uint8_t> render_sound_to_wav(const std::string& path) {
   audio::advance_to(44100);
   audio::shutdown();
   audio::shutdown();  // twice is harmless
-  return read_file(path);
+  const std::string wav = support::read_file(path);
+  return {wav.begin(), wav.end()};
 }
 
 TEST(WavOutput, HeaderSizesAndTheSoundInPlace) {

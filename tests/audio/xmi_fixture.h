@@ -62,4 +62,9 @@ inline Bytes ended(std::initializer_list<std::uint8_t> events) {
   return out + Bytes(std::begin(kEnd), std::end(kEnd));
 }
 
+// The smallest image: a bare FORM XMID without TIMB whose one sequence ends at once.
+inline Bytes tiny_xmi() {
+  return typed("FORM", "XMID", chunk("EVNT", Bytes(std::begin(kEnd), std::end(kEnd))));
+}
+
 }  // namespace fixture

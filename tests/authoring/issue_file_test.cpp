@@ -5,21 +5,20 @@
 #include <functional>
 
 #include "authoring/palette.h"
+#include "tests/audio/xmi_fixture.h"
+#include "tests/support/bytes.h"
 
 namespace authoring {
 namespace {
 
-// A minimal XMI image: one sequence holding only its end.
-Bytes tiny_xmi() {
-  return {'F', 'O', 'R', 'M', 0, 0, 0, 16, 'X',  'M',  'I',  'D',
-          'E', 'V', 'N', 'T', 0, 0, 0, 3,  0xFF, 0x2F, 0x00, 0};
-}
+using support::put32;
+using support::u32;
 
 Issue sample_issue() {
   Issue issue;
   issue.sounds = {{1, 2, 3}, {4}, {5, 6}, {7, 8, 9, 10}, {128}};
-  issue.music[0] = tiny_xmi();
-  issue.music[3] = tiny_xmi();
+  issue.music[0] = fixture::tiny_xmi();
+  issue.music[3] = fixture::tiny_xmi();
   issue.title.resize(640 * 480);
   for (std::size_t i = 0; i < issue.title.size(); ++i) {
     issue.title[i] = static_cast<std::uint8_t>(i * 7 / 640);
@@ -51,10 +50,6 @@ void expect_same(const Issue& a, const Issue& b) {
     EXPECT_EQ(a.sections[k].music_file, b.sections[k].music_file) << k;
     EXPECT_EQ(a.sections[k].sequence, b.sections[k].sequence) << k;
   }
-}
-
-std::uint32_t u32(const Bytes& f, std::size_t at) {
-  return f[at] | f[at + 1] << 8 | f[at + 2] << 16 | std::uint32_t{f[at + 3]} << 24;
 }
 
 TEST(IssueFile, RoundTripGivesBackEveryResource) {
@@ -101,10 +96,6 @@ struct Planted {
   std::function<void(Bytes&, const Layout&)> plant;
   const char* fault;  // a piece of the expected words
 };
-
-void put32(Bytes& f, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) f[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 TEST(IssueFile, ReadReportsEachPlantedFault) {
   const Planted cases[] = {

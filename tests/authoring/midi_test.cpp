@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "authoring/xmi.h"
+#include "tests/audio/xmi_fixture.h"
 #ifdef QUIRVAN_HAVE_PLATFORM_XMI
 #include "platform/audio/xmi_parser.h"
 #endif
@@ -14,6 +15,7 @@ namespace authoring {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using fixture::chunk;
 
 Bytes cat(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -215,12 +217,6 @@ TEST(MidiToXmi, RefusesFilesThatDoNotParse) {
           << c.name << ": " << e.what();
     }
   }
-}
-
-Bytes chunk(const std::string& id, const Bytes& body, bool pad = true) {
-  Bytes out = cat(Bytes(id.begin(), id.end()), cat(be32(body.size()), body));
-  if (pad && body.size() % 2 != 0) out.push_back(0);
-  return out;
 }
 
 TEST(XmiReader, AcceptsTheThreeShapesAndReportsDamage) {

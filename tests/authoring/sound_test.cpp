@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <numbers>
 
+#include "tests/support/outputs.h"
+
 namespace authoring {
 namespace {
 
@@ -87,10 +89,7 @@ TEST(Sound, OwnWavComesBackByteForByte) {
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(i * 7);
   const fs::path path =
       fs::temp_directory_path() / ("quirvan_sound_test_own" + std::to_string(getpid()) + ".wav");
-  const auto wav = sound_wav(samples);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(wav.data(), 1, wav.size(), f);
-  std::fclose(f);
+  support::write_file(path, sound_wav(samples));
   EXPECT_EQ(convert_sound(path.string()), samples);
   fs::remove(path);
 }

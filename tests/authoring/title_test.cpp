@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "authoring/issue_file.h"
+#include "tests/support/bytes.h"
 
 namespace authoring {
 namespace {
@@ -106,15 +107,12 @@ TEST(Title, IndexedPicturesInAnotherPaletteAreMapped) {
 TEST(Title, TrueColourBmpIsMapped) {
   const std::size_t header = 54;
   std::vector<std::uint8_t> bmp(header + kPixels * 3, 0);
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
   bmp[0] = 'B';
   bmp[1] = 'M';
-  put32(10, header);
-  put32(14, 40);
-  put32(18, 640);
-  put32(22, 480);
+  support::put32(bmp, 10, header);
+  support::put32(bmp, 14, 40);
+  support::put32(bmp, 18, 640);
+  support::put32(bmp, 22, 480);
   bmp[26] = 1;
   bmp[28] = 24;
   bmp[header + 2] = 255;  // the first stored pixel is the bottom left: red

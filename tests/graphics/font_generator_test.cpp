@@ -1,7 +1,7 @@
 // The font generator as the build runs it, on the package files and on
 // variants of them.
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,16 +9,13 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/outputs.h"
+#include "tests/support/process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using support::read_file;
 
 // Runs the generator on `dir`; the exit status, and the tables in `out`.
 int generate(const fs::path& dir, const fs::path& out) {
@@ -31,12 +28,7 @@ int generate(const fs::path& dir, const fs::path& out) {
 }
 
 fs::path scratch(const std::string& name) {
-  // Apart per process: several builds may run the suite at once.
-  const fs::path dir =
-      fs::temp_directory_path() / ("quirvan_font_" + std::to_string(getpid()) + "_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  return support::fresh_dir("font_" + name);
 }
 
 const char* const kFonts[] = {"timesr.jhf", "timesg.jhf", "mathlow.jhf", "timesi.jhf"};
@@ -46,17 +38,17 @@ const char* const kFonts[] = {"timesr.jhf", "timesg.jhf", "mathlow.jhf", "timesi
 TEST(FontGenerator, WrappedRecordsGiveTheSameTables) {
   const fs::path wrapped = scratch("wrapped");
   for (const char* font : kFonts) {
-    std::istringstream in(slurp(fs::path(HERSHEY_DIR) / font));
+    std::istringstream in(read_file(fs::path(HERSHEY_DIR) / font));
     std::ofstream out(wrapped / font, std::ios::binary);
     for (std::string line; std::getline(in, line);) {
       for (std::size_t at = 0; at < line.size(); at += 72) out << line.substr(at, 72) << '\n';
     }
   }
   const fs::path a = scratch("plain_out"), b = scratch("wrapped_out");
-  ASSERT_EQ(generate(HERSHEY_DIR, a), 0) << slurp(a / "err");
-  ASSERT_EQ(generate(wrapped, b), 0) << slurp(b / "err");
-  EXPECT_EQ(slurp(a / "complex.cpp"), slurp(b / "complex.cpp"));
-  EXPECT_EQ(slurp(a / "bitmap.cpp"), slurp(b / "bitmap.cpp"));
+  ASSERT_EQ(generate(HERSHEY_DIR, a), 0) << read_file(a / "err");
+  ASSERT_EQ(generate(wrapped, b), 0) << read_file(b / "err");
+  EXPECT_EQ(read_file(a / "complex.cpp"), read_file(b / "complex.cpp"));
+  EXPECT_EQ(read_file(a / "bitmap.cpp"), read_file(b / "bitmap.cpp"));
   for (const fs::path& dir : {wrapped, a, b}) fs::remove_all(dir);
 }
 
@@ -79,7 +71,7 @@ TEST(FontGenerator, BadInputIsAnErrorWithAMessage) {
     if (!c.timesr.empty()) std::ofstream(dir / "timesr.jhf") << c.timesr;
     const fs::path out = scratch(std::string(c.name) + "_out");
     EXPECT_EQ(generate(dir, out), 1);
-    EXPECT_NE(slurp(out / "err").find("font_generator: "), std::string::npos);
+    EXPECT_NE(read_file(out / "err").find("font_generator: "), std::string::npos);
     fs::remove_all(dir);
     fs::remove_all(out);
   }

@@ -60,8 +60,8 @@ TEST(Runner, StateHasTheMachineAndTicksMoveTheClock) {
              "key s\nticks 3\nkey enter\nticks 2\nstate a.json\nticks 10\nstate b.json\n");
   const auto r = run_quirvan({"--headless", "--script=s.txt"}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
-  const auto a = nlohmann::json::parse(read_file(dir / "a.json"));
-  const auto b = nlohmann::json::parse(read_file(dir / "b.json"));
+  const auto a = support::read_state(dir / "a.json");
+  const auto b = support::read_state(dir / "b.json");
   EXPECT_EQ(a["mode"], "256");
   EXPECT_EQ(a["visual_page"], 0);
   ASSERT_EQ(a["dac"].size(), 256u);
@@ -160,7 +160,7 @@ TEST(Runner, WithoutThe256ColourModeTheViewerRunsIn16Colours) {
   write_file(dir / "s.txt", "key s\nticks 3\nkey enter\nticks 2\nstate s.json\n");
   const auto r = run_quirvan({"--headless", "--script=s.txt", "--fail-graphics=256"}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(nlohmann::json::parse(read_file(dir / "s.json"))["mode"], "16");
+  EXPECT_EQ(support::read_state(dir / "s.json")["mode"], "16");
 }
 
 TEST(Runner, EndOfInputAtTheDisclaimerIsAClearError) {

@@ -13,11 +13,9 @@ using nlohmann::json;
 
 constexpr int kWidth = 640;
 
+// The opening sound's tick: the handler's installation, the first driver call.
 long long install_tick(const e2e::Run& r) {
-  for (const auto& line : r.trace) {
-    if (line.what.rfind("call=", 0) == 0) return static_cast<long long>(line.tick);
-  }
-  return -1;
+  return r.tick_of("call=");
 }
 
 // Pixels of `colour` in rows y0..y1.
@@ -230,8 +228,7 @@ TEST(FlashE2E, FlashInTheMenuPutsThePaletteBackAndPlaysItsSound) {
   EXPECT_EQ(after["vars"]["SNDPlay"], 1);
   const std::size_t f = r.index_of("key=66");
   ASSERT_LT(f, r.trace.size());
-  EXPECT_LT(r.index_of("call=0688 len=" + std::to_string(e2e::kFlash) + " freq=11025", f),
-            r.trace.size());
+  EXPECT_LT(r.index_of(e2e::play(e2e::kFlash), f), r.trace.size());
 }
 
 struct NoFlashCase {
@@ -239,15 +236,8 @@ struct NoFlashCase {
   std::string script;  // ends where F is pressed
 };
 
-// The case's name with its spaces as underscores, as the test names and GetParam() show it.
-std::string case_name(const char* name) {
-  std::string n;
-  for (const char* s = name; *s; ++s) n += *s == ' ' ? '_' : *s;
-  return n;
-}
-
 void PrintTo(const NoFlashCase& c, std::ostream* os) {
-  *os << case_name(c.name);
+  *os << e2e::case_name(c.name);
 }
 
 const NoFlashCase kNoFlash[] = {
@@ -267,12 +257,11 @@ TEST_P(NoFlashTest, FDoesNothing) {
   EXPECT_EQ(after["vars"]["p"], before["vars"]["p"]);
   const std::size_t f = r.index_of("key=66");
   ASSERT_LT(f, r.trace.size());
-  EXPECT_EQ(r.index_of("call=0688 len=" + std::to_string(e2e::kFlash) + " freq=11025", f),
-            r.trace.size());
+  EXPECT_EQ(r.index_of(e2e::play(e2e::kFlash), f), r.trace.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(FlashE2E, NoFlashTest, ::testing::ValuesIn(kNoFlash),
-                         [](const auto& c) { return case_name(c.param.name); });
+                         [](const auto& c) { return e2e::case_name(c.param.name); });
 
 TEST(FlashE2E, SixteenColourFlashSetsTheSlotsAgainAndLeavesTheRestWhite) {
   const e2e::Run r =
@@ -291,7 +280,7 @@ TEST(FlashE2E, SixteenColourFlashSetsTheSlotsAgainAndLeavesTheRestWhite) {
 
 // The automatic flash: its sound is the flash sound played with no F pressed.
 long long auto_flash_tick(const e2e::Run& r) {
-  return r.tick_of("call=0688 len=" + std::to_string(e2e::kFlash) + " freq=11025");
+  return r.tick_of(e2e::play(e2e::kFlash));
 }
 
 TEST(FlashE2E, TheAutomaticFlashComesOnceAfterTheDrawnDelay) {
@@ -330,8 +319,7 @@ TEST(FlashE2E, TheAutomaticFlashWaitsForTheMenuAndForSilence) {
   // Esc plays the exit sound (36 ticks); the flash waits for it to expire, then
   // its sound starts and is released in the same pass, as the expiry asked.
   const long long esc = r.tick_of("key=1B");
-  const std::size_t flash =
-      r.index_of("call=0688 len=" + std::to_string(e2e::kFlash) + " freq=11025");
+  const std::size_t flash = r.index_of(e2e::play(e2e::kFlash));
   ASSERT_LT(flash, r.trace.size());
   EXPECT_GE(static_cast<long long>(r.trace[flash].tick), esc + 36);
   EXPECT_LE(static_cast<long long>(r.trace[flash].tick), esc + 36 + 19);

@@ -9,11 +9,9 @@
 
 namespace {
 
+using e2e::case_name;
+using e2e::play;
 using e2e::TraceLine;
-
-std::string play(std::uint32_t len) {
-  return "call=0688 len=" + std::to_string(len) + " freq=11025";
-}
 
 // The trace without the per-tick music calls, the restarts they lead to, and CRCs.
 std::vector<TraceLine> calls_and_keys(const std::vector<TraceLine>& trace) {
@@ -183,13 +181,6 @@ struct SwitchCase {
   bool music_calls;
   bool sound_calls;
 };
-
-// The case's name with its spaces as underscores, as the test names and GetParam() show it.
-std::string case_name(const char* name) {
-  std::string n;
-  for (const char* s = name; *s; ++s) n += *s == ' ' ? '_' : *s;
-  return n;
-}
 
 void PrintTo(const SwitchCase& c, std::ostream* os) {
   *os << case_name(c.name);

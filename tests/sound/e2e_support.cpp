@@ -1,6 +1,5 @@
 #include "tests/sound/e2e_support.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 
@@ -24,16 +23,6 @@ fixture::Bytes silence(int intervals) {
 }
 
 }  // namespace
-
-Run::Run(Run&& other) noexcept
-    : status(other.status), dir(std::move(other.dir)), trace(std::move(other.trace)) {
-  other.dir.clear();
-}
-
-Run::~Run() {
-  std::error_code ignored;
-  if (!dir.empty() && std::getenv("QUIRVAN_KEEP_RUNS") == nullptr) fs::remove_all(dir, ignored);
-}
 
 nlohmann::json Run::state(const std::string& name) const {
   return support::read_state(fs::path(dir) / name);

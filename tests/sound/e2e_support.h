@@ -13,15 +13,8 @@ namespace e2e {
 
 using TraceLine = support::TraceLine;
 
-// One run's results; its directory goes with it unless QUIRVAN_KEEP_RUNS is set.
+// One run's results; its directory goes when the test process ends (support::fresh_dir).
 struct Run {
-  Run() = default;
-  Run(Run&& other) noexcept;
-  Run(const Run&) = delete;
-  Run& operator=(const Run&) = delete;
-  Run& operator=(Run&&) = delete;
-  ~Run();
-
   int status = -1;
   std::string dir;  // where the script's shots and states went
   std::vector<TraceLine> trace;
@@ -47,5 +40,17 @@ constexpr std::uint32_t kFarewell = 11024;  // 18
 constexpr std::uint32_t kEnter = 22050;     // 54
 constexpr std::uint32_t kExit = 11025;      // 36
 constexpr std::uint32_t kFlash = 5000;      // 18
+
+// The trace line of a sound handed over at 0688h.
+inline std::string play(std::uint32_t length) {
+  return "call=0688 len=" + std::to_string(length) + " freq=11025";
+}
+
+// The case's name with its spaces as underscores, as the test names and GetParam() show it.
+inline std::string case_name(const char* name) {
+  std::string n;
+  for (const char* s = name; *s; ++s) n += *s == ' ' ? '_' : *s;
+  return n;
+}
 
 }  // namespace e2e

@@ -11,6 +11,7 @@
 
 #include "authoring/issue_file.h"
 #include "authoring/midi.h"
+#include "tests/support/bytes.h"
 #include "tests/support/outputs.h"
 #include "tests/support/process.h"
 
@@ -164,8 +165,8 @@ TEST_F(QuirvanIssue, BuildRefusesBadInputSayingWhatAndWhere) {
          Bytes wav(old.begin(), old.end());
          const std::uint32_t n = 70000;
          wav.resize(44 + n, 128);
-         for (int i = 0; i < 4; ++i) wav[40 + i] = static_cast<std::uint8_t>(n >> (8 * i));
-         for (int i = 0; i < 4; ++i) wav[4 + i] = static_cast<std::uint8_t>((36 + n) >> (8 * i));
+         support::put32(wav, 40, n);
+         support::put32(wav, 4, 36 + n);
          write_file(d / "sounds/flash.wav", wav);
        },
        {"flash.wav", "70000 samples", "4465 samples", "too long"}},
@@ -174,7 +175,7 @@ TEST_F(QuirvanIssue, BuildRefusesBadInputSayingWhatAndWhere) {
          const std::string old = read_file(d / "sounds/farewell.wav");
          Bytes wav(old.begin(), old.end());
          wav.resize(44);
-         for (int i = 0; i < 4; ++i) wav[40 + i] = 0;
+         support::put32(wav, 40, 0);
          wav[4] = 36;
          write_file(d / "sounds/farewell.wav", wav);
        },
@@ -379,7 +380,7 @@ TEST_F(QuirvanIssue, BuiltIssueReadsInTheViewer) {
   const Outcome viewer = support::run_program(
       QUIRVAN_VIEWER, {"--headless", "--script=" + at("script"), "--file=" + at("b.dat")});
   ASSERT_EQ(viewer.status, 0) << viewer.err;
-  const auto open = nlohmann::json::parse(read_file(path("open.json")))["vars"];
+  const auto open = support::read_state(path("open.json"))["vars"];
   const auto& sections = open["indice"]["Secciones"];
   ASSERT_EQ(sections.size(), 3u);
   EXPECT_EQ(sections[1]["Titulo"], "Señales");
@@ -389,7 +390,7 @@ TEST_F(QuirvanIssue, BuiltIssueReadsInTheViewer) {
   EXPECT_EQ(open["VentanaInfo"][41], 3);
   EXPECT_EQ(open["VentanaInfo"][0], 3);
   EXPECT_EQ(open["VentanaInfo"][1], 14);
-  const auto phrase = nlohmann::json::parse(read_file(path("phrase.json")))["vars"];
+  const auto phrase = support::read_state(path("phrase.json"))["vars"];
   EXPECT_EQ(phrase["FraseArray"], "¡Hola, ñandú!");
 #endif
 }

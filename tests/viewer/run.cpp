@@ -1,20 +1,8 @@
 #include "tests/viewer/run.h"
 
-#include <cstdint>
-#include <iterator>
+#include "tests/audio/xmi_fixture.h"
 
 namespace run {
-
-namespace {
-
-authoring::Bytes tiny_xmi() {
-  // A bare FORM XMID whose one sequence ends at once.
-  const std::uint8_t bytes[] = {'F', 'O', 'R', 'M', 0, 0, 0, 16, 'X',  'M',  'I',  'D',
-                                'E', 'V', 'N', 'T', 0, 0, 0, 3,  0xFF, 0x2F, 0x00, 0x00};
-  return {std::begin(bytes), std::end(bytes)};
-}
-
-}  // namespace
 
 std::string make_dir(const std::string& name) {
   return support::fresh_dir("viewer_" + name).string();
@@ -24,7 +12,7 @@ authoring::Issue small_issue(std::vector<std::string> articles, int phrases) {
   authoring::Issue issue;
   const authoring::Bytes sound(64, 0x80);
   issue.sounds = {sound, sound, sound, sound, sound};
-  for (auto& m : issue.music) m = tiny_xmi();
+  for (auto& m : issue.music) m = fixture::tiny_xmi();
   issue.title.assign(640 * 480, 0);
   for (int k = 0; k < phrases; ++k) issue.phrases.push_back("Frase numero " + std::to_string(k));
   const char* captions[] = {"Editorial", "Noticias del under", "Programaci\xA2n", "Cartas"};

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "authoring/issue_file.h"
+#include "tests/support/bytes.h"
 #include "tests/viewer/reference.h"
 #include "tests/viewer/run.h"
 
 namespace {
 
 using nlohmann::json;
+using support::put32;
 
 std::string here() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -26,11 +28,6 @@ std::string lines(int n) {
   std::string s;
   for (int k = 0; k < n; ++k) s += (k ? "\n" : "") + ("renglon " + std::to_string(k));
   return s;
-}
-
-void put32(authoring::Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k)
-    b[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
 }
 
 const std::string kQuestion = "Acepta esto?[Si/No]\n";

@@ -3,40 +3,28 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <string>
 
 #include "authoring/issue_file.h"
+#include "tests/support/outputs.h"
+#include "tests/support/process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_all(const fs::path& path) {
-  std::string bytes;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    char chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
-    std::fclose(f);
-  }
-  return bytes;
-}
+using support::read_file;
+using support::write_file;
 
 fs::path write_fixture(const fs::path& dir) {
   authoring::Issue issue;
   issue.title.assign(static_cast<std::size_t>(authoring::kTitleWidth) * authoring::kTitleHeight, 0);
   issue.phrases = {"hola"};
   issue.sections = {{"Seccion", "texto", 0, 9}};
-  const authoring::Bytes bytes = authoring::write_issue(issue);
   const fs::path path = dir / "QUIRVAN1.DAT";
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
+  write_file(path, authoring::write_issue(issue));
   return path;
 }
 
@@ -51,12 +39,9 @@ void PrintTo(const NoDisplayCase& c, std::ostream* os) {
 class NoDisplay : public testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(NoDisplay, OneLineThenTheSystemsOwnFailure) {
-  const fs::path dir =
-      fs::path(testing::TempDir()) / ("quirvan-nodisplay-" + std::string(GetParam().name));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = support::fresh_dir(std::string("nodisplay_") + GetParam().name);
   const fs::path issue = write_fixture(dir);
-  std::ofstream(dir / "answer") << "S";
+  write_file(dir / "answer", "S");
 
   const std::string command =
       "cd '" + dir.string() +
@@ -67,9 +52,9 @@ TEST_P(NoDisplay, OneLineThenTheSystemsOwnFailure) {
   ASSERT_TRUE(WIFEXITED(raw)) << command;
   EXPECT_EQ(WEXITSTATUS(raw), 10);
 
-  EXPECT_NE(read_all(dir / "out").find("Lo siento che, pero necesito un VGA como minimo"),
+  EXPECT_NE(read_file(dir / "out").find("Lo siento che, pero necesito un VGA como minimo"),
             std::string::npos);
-  const std::string err = read_all(dir / "err");
+  const std::string err = read_file(dir / "err");
   const auto line = err.find("no display");
   ASSERT_NE(line, std::string::npos) << err;
   const std::string first = err.substr(line, err.find('\n', line) - line);
