@@ -47,6 +47,7 @@ void enter_raw_mode() {
 // -1 at the end of input.
 int read_one_byte() {
   for (;;) {
+    if (!wait_readable_or_signal(STDIN_FILENO)) continue;
     unsigned char byte;
     const ssize_t got = read(STDIN_FILENO, &byte, 1);
     if (got == 1) return byte;

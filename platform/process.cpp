@@ -2,6 +2,11 @@
 // work happens at the next interrupt point, on the main thread.
 #include "platform/process.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,11 +28,31 @@ volatile std::sig_atomic_t break_requested = 0;
 int (*break_handler)() = nullptr;
 bool exiting = false;
 
+int wake_pipe[2] = {-1, -1};
+
+void wake_main_thread() {
+  const int saved = errno;
+  if (wake_pipe[1] >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t ignored = write(wake_pipe[1], &byte, 1);
+  }
+  errno = saved;
+}
+
+void drain_wake_pipe() {
+  char bytes[64];
+  if (wake_pipe[0] >= 0)
+    while (read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
 extern "C" void on_ending_signal(int signal_number) {
   ending_signal = signal_number;
+  wake_main_thread();
 }
 extern "C" void on_break(int) {
   break_requested = 1;
+  wake_main_thread();
 }
 
 void install(int signal_number, void (*handler)(int)) {
@@ -43,18 +68,35 @@ void install(int signal_number, void (*handler)(int)) {
 void install_signal_handlers() {
   // An exit that bypasses dos_exit still gives the terminal back.
   std::atexit(restore_terminal);
+  if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
   install(SIGTERM, on_ending_signal);
   install(SIGHUP, on_ending_signal);
   install(SIGINT, on_break);
 }
 
 void check_signals() {
+  drain_wake_pipe();  // before the flags, so a later signal leaves its byte
   if (ending_signal != 0 && !exiting) dos_exit(128 + ending_signal);
   if (break_requested != 0) {
     break_requested = 0;
     // Without a handler, or when it says stop, the break ends the program.
     if (!break_handler || break_handler() == 0) dos_exit(128 + SIGINT);
   }
+}
+
+bool wait_readable_or_signal(int fd) {
+  // The signal may land on any of the audio threads; the pipe wakes this one
+  // whichever it was, and a byte written before the wait is still there.
+  pollfd watched[2] = {{fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+  const int count = wake_pipe[0] >= 0 ? 2 : 1;
+  int ready = 0;
+  do {
+    ready = poll(watched, count, -1);
+  } while (ready < 0 && errno == EINTR && ending_signal == 0 && break_requested == 0);
+  // Any failure but the signal itself is left for the read to report.
+  const bool readable = watched[0].revents != 0 || (ready < 0 && errno != EINTR);
+  check_signals();
+  return readable;
 }
 
 bool restore_machine() {

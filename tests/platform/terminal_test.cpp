@@ -3,11 +3,14 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -20,9 +23,28 @@ struct Ending {
   std::string keys;  // typed once the viewer waits at the disclaimer
   int signal;        // sent instead, when not 0
   int status;
+  bool to_other_thread = false;  // aimed at a thread other than the main one
 };
 void PrintTo(const Ending& c, std::ostream* os) {
   *os << c.name;
+}
+
+// A thread of `pid` other than its main one (the audio threads) that would
+// take `signal` sent to the process, or pid itself when there is none.
+pid_t other_thread(pid_t pid, int signal) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& entry : std::filesystem::directory_iterator(tasks)) {
+    const pid_t tid = std::stoi(entry.path().filename().string());
+    if (tid == pid) continue;
+    std::ifstream status(entry.path() / "status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("SigBlk:", 0) != 0) continue;
+      const unsigned long long blocked = std::stoull(line.substr(7), nullptr, 16);
+      if ((blocked & (1ULL << (signal - 1))) == 0) return tid;
+    }
+  }
+  return pid;
 }
 
 class TerminalRestored : public ::testing::TestWithParam<Ending> {};
@@ -75,7 +97,11 @@ TEST_P(TerminalRestored, AfterTheProcessEnds) {
   }
   ASSERT_EQ(now.c_lflag & (ICANON | ECHO), 0u) << seen;
 
-  if (e.signal != 0) {
+  if (e.signal != 0 && e.to_other_thread) {
+    const pid_t tid = other_thread(child, e.signal);
+    EXPECT_NE(tid, child) << "the viewer has no other thread to take the signal";
+    syscall(SYS_tgkill, child, tid, e.signal);
+  } else if (e.signal != 0) {
     kill(child, e.signal);
   } else {
     for (const char c : e.keys) {
@@ -96,13 +122,12 @@ TEST_P(TerminalRestored, AfterTheProcessEnds) {
   close(slave);
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, TerminalRestored,
-                         ::testing::Values(Ending{"refused", "n", 0, 1},
-                                           Ending{"ctrl_c_is_harmless", "\x03n", 0, 1},
-                                           Ending{"sigterm", "", SIGTERM, 128 + SIGTERM},
-                                           Ending{"sighup", "", SIGHUP, 128 + SIGHUP}),
-                         [](const ::testing::TestParamInfo<Ending>& c) {
-                           return std::string(c.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Endings, TerminalRestored,
+    ::testing::Values(Ending{"refused", "n", 0, 1}, Ending{"ctrl_c_is_harmless", "\x03n", 0, 1},
+                      Ending{"sigterm", "", SIGTERM, 128 + SIGTERM},
+                      Ending{"sighup", "", SIGHUP, 128 + SIGHUP},
+                      Ending{"sigterm_on_an_audio_thread", "", SIGTERM, 128 + SIGTERM, true}),
+    [](const ::testing::TestParamInfo<Ending>& c) { return std::string(c.param.name); });
 
 }  // namespace
