@@ -9,7 +9,7 @@
 
 namespace {
 
-graphics_test::DisplayBackend backend;
+support::StillBackend backend;
 
 void open() {
   static const bool opened = graphics_test::open_graphics(backend);

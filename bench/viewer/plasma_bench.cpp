@@ -4,20 +4,12 @@
 #include "display/plasma.h"
 #include "platform/backend.h"
 #include "platform/dos.h"
+#include "tests/support/still_backend.h"
 #include "viewer/estado.h"
 
 namespace {
 
-class StillBackend : public pc::Backend {
- public:
-  bool open_display(pc::DisplayMode) override { return true; }
-  void close_display() override {}
-  void present(bool) override {}
-  std::uint64_t now() override { return 0; }
-  void wait(pc::WaitReason, std::uint64_t) override {}
-  void poll_input() override {}
-  void delay_ms(unsigned) override {}
-};
+using support::StillBackend;
 
 void BM_Iniciar_Plasma(benchmark::State& state) {
   static StillBackend backend;

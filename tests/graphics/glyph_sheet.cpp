@@ -217,7 +217,7 @@ int main(int argc, char* argv[]) {
                  "with --screens also each screen into OUT.png-N.png.\n";
     return argc == 2 ? 0 : 2;
   }
-  graphics_test::DisplayBackend backend;
+  support::StillBackend backend;
   if (!graphics_test::open_graphics(backend)) {
     std::cerr << "glyph_sheet: graphics did not open\n";
     return 1;

@@ -1,36 +1,17 @@
-// A machine for the graphics tests: a backend that opens the display unless
-// told to fail, and the drivers installed as the viewer installs them.
+// A machine for the graphics tests: the still backend, and the drivers
+// installed as the viewer installs them.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/SVGA16.h"
 #include "platform/SVGA256.h"
-#include "platform/backend.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
 #include "platform/machine.h"
+#include "tests/support/still_backend.h"
 
 namespace graphics_test {
-
-class DisplayBackend final : public pc::Backend {
- public:
-  bool open_display(pc::DisplayMode mode) override {
-    opened.push_back(mode);
-    return !(fail_all || (fail_256 && mode == pc::DisplayMode::vga256));
-  }
-  void close_display() override {}
-  void present(bool) override {}
-  std::uint64_t now() override { return 0; }
-  void wait(pc::WaitReason, std::uint64_t) override {}
-  void poll_input() override {}
-  void delay_ms(unsigned) override {}
-
-  bool fail_256 = false;
-  bool fail_all = false;
-  std::vector<pc::DisplayMode> opened;
-};
 
 inline int answer_mode = 2;  // what the detection routine answers
 inline int detect() {
@@ -38,7 +19,7 @@ inline int detect() {
 }
 
 // Opens 640 x 480 in 256 colours (or 16) with the Complex font registered.
-inline bool open_graphics(DisplayBackend& backend, bool sixteen = false) {
+inline bool open_graphics(support::StillBackend& backend, bool sixteen = false) {
   pc::set_backend(&backend);
   closegraph();
   graphresult();

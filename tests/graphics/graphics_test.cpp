@@ -44,7 +44,7 @@ class Graphics : public ::testing::Test {
     return static_cast<int>(std::count(page(), page() + pc::kPageBytes, value));
   }
 
-  graphics_test::DisplayBackend backend;
+  support::StillBackend backend;
 };
 
 TEST_F(Graphics, BarAndRectangleIncludeBothCornersInAnyOrder) {
@@ -372,7 +372,7 @@ class DriverList : public ::testing::Test {
     closegraph();
     pc::set_backend(nullptr);
   }
-  graphics_test::DisplayBackend backend;
+  support::StillBackend backend;
 };
 
 std::vector<int> asked;

@@ -19,23 +19,14 @@
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
+#include "tests/support/still_backend.h"
 #include "tests/viewer/reference.h"
 #include "viewer/carga.h"
 #include "viewer/estado.h"
 
 namespace {
 
-// A display that always opens and a clock that never moves.
-class StillBackend : public pc::Backend {
- public:
-  bool open_display(pc::DisplayMode) override { return true; }
-  void close_display() override {}
-  void present(bool) override {}
-  std::uint64_t now() override { return 0; }
-  void wait(pc::WaitReason, std::uint64_t) override {}
-  void poll_input() override {}
-  void delay_ms(unsigned) override {}
-};
+using support::StillBackend;
 
 int detect_256() {
   return 2;
