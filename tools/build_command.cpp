@@ -32,7 +32,7 @@ constexpr std::size_t kMaxPhraseCharacters = authoring::kMaxPhraseBytes - 2;
 constexpr std::size_t kMaxCaptionCharacters = 69;
 constexpr std::size_t kMaxSections = 128;
 constexpr std::size_t kMaxPhrases = 256;
-constexpr std::size_t kMaxMusicBytes = 0xFFFF;
+constexpr std::size_t kMaxMusicBytes = authoring::kMaxXmiBytes;
 
 class Manifest {
  public:

@@ -52,14 +52,18 @@ class QuirvanIssue : public ::testing::Test {
   fs::path dir_;
 };
 
+// A program change, then one note of a quarter at 96 ticks a quarter.
+Bytes one_note_song() {
+  return {'M',  'T', 'h', 'd',  0,    0,  0, 6, 0,    0,    0,    1, 0,
+          96,   'M', 'T', 'r',  'k',  0,  0, 0, 16,   0,    0xC0, 3, 0,
+          0x90, 60,  100, 0x60, 0x80, 60, 0, 0, 0xFF, 0x2F, 0};
+}
+
 // An issue that uses every corner the round trip must keep.
 authoring::Issue fixture() {
   authoring::Issue issue;
   issue.sounds = {{0, 128, 255}, {1}, {2, 3}, Bytes(5000, 130), {200, 50, 200}};
-  const Bytes song = {'M',  'T', 'h', 'd',  0,    0,  0, 6, 0,    0,    0,    1, 0,
-                      96,   'M', 'T', 'r',  'k',  0,  0, 0, 16,   0,    0xC0, 3, 0,
-                      0x90, 60,  100, 0x60, 0x80, 60, 0, 0, 0xFF, 0x2F, 0};
-  auto sequences = authoring::xmi_events_from_smf(song, "song.mid");
+  auto sequences = authoring::xmi_events_from_smf(one_note_song(), "song.mid");
   sequences.push_back(sequences.front());
   issue.music[0] = authoring::xmi_from_sequences(sequences);
   issue.music[3] = authoring::xmi_from_sequences({sequences.front()});  // 1 and 2 absent
@@ -197,6 +201,28 @@ TEST_F(QuirvanIssue, BuildRefusesBadInputSayingWhatAndWhere) {
          edit(d / "issue.toml", "xmi = 'music/music3.xmi'", "midi = ['bad.mid']");
        },
        {"bad.mid", "Standard MIDI"}},
+      // Among several files, the one at fault is named.
+      {"MIDI with a data byte of 80h",
+       [&](const fs::path& d) {
+         Bytes mid = one_note_song();
+         write_file(d / "good.mid", mid);
+         mid[mid.size() - 9] = 0x85;  // the note-on's velocity
+         write_file(d / "bad.mid", mid);
+         edit(d / "issue.toml", "xmi = 'music/music3.xmi'", "midi = ['good.mid', 'bad.mid']");
+       },
+       {"bad.mid: ", "data byte 85h"}},
+      {"MIDI with an absurd delay",
+       [&](const fs::path& d) {
+         // 44 bytes: a delay of 0FFFFFFFh ticks of a quarter each at the slowest tempo.
+         const Bytes mid = {'M',  'T',  'h',  'd',  0,    0,    0,    6, 0,    0,    0,
+                            1,    0,    1,    'M',  'T',  'r',  'k',  0, 0,    0,    22,
+                            0,    0xFF, 0x51, 3,    0xFF, 0xFF, 0xFF, 0, 0x90, 60,   100,
+                            0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60,   0,    0, 0xFF, 0x2F, 0};
+         write_file(d / "slow.mid", mid);
+         write_file(d / "good.mid", one_note_song());
+         edit(d / "issue.toml", "xmi = 'music/music3.xmi'", "midi = ['slow.mid', 'good.mid']");
+       },
+       {"slow.mid: ", "over the 65535 the viewer loads"}},
       {"sequence not in the file",
        [&](const fs::path& d) {
          edit(d / "issue.toml", "music = 3\nsequence = 0", "music = 3\nsequence = 1");
