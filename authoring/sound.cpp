@@ -71,14 +71,24 @@ std::vector<std::uint8_t> convert_sound(const std::string& path) {
                                                    sf_close);
   if (!file) fail(path, std::string("cannot read the sound: ") + sf_strerror(nullptr));
   if (info.channels <= 0 || info.samplerate <= 0) fail(path, "the sound has no channels");
-  // Refuse what could never fit before reading it all.
-  const auto estimate =
-      static_cast<std::size_t>(static_cast<double>(info.frames) * kSoundRate / info.samplerate);
-  if (estimate > 2 * kMaxSoundSamples) too_long(path, estimate);
-  std::vector<float> frames(static_cast<std::size_t>(info.frames) *
-                            static_cast<std::size_t>(info.channels));
-  const sf_count_t got = sf_readf_float(file.get(), frames.data(), info.frames);
-  frames.resize(static_cast<std::size_t>(got) * static_cast<std::size_t>(info.channels));
+  // Refuse what could never fit before reading it all. The header's frame
+  // count can say anything (up to 2^63), so the estimate stays a double.
+  const double ratio = static_cast<double>(kSoundRate) / info.samplerate;
+  const double estimate = static_cast<double>(info.frames) * ratio;
+  constexpr double kRefused = 2.0 * kMaxSoundSamples;
+  if (estimate > kRefused) too_long(path, static_cast<std::size_t>(std::min(estimate, 1e15)));
+  // Read in blocks: what is kept follows what the file holds, not what its
+  // header declares (a high rate lets a small estimate stand for many frames).
+  constexpr sf_count_t kBlockFrames = 4096;
+  const auto channels = static_cast<std::size_t>(info.channels);
+  std::vector<float> frames, block(static_cast<std::size_t>(kBlockFrames) * channels);
+  for (sf_count_t got; (got = sf_readf_float(file.get(), block.data(), kBlockFrames)) > 0;) {
+    frames.insert(
+        frames.end(), block.begin(),
+        block.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(got) * channels));
+    const double so_far = static_cast<double>(frames.size() / channels) * ratio;
+    if (so_far > kRefused) too_long(path, static_cast<std::size_t>(so_far));
+  }
   return convert_samples(frames, info.channels, info.samplerate, path);
 }
 
