@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace authoring {
 namespace {
@@ -55,15 +56,57 @@ std::string name(const Chunk& c) {
   return std::string("'") + c.id + "'";
 }
 
+// Where the music driver finds the next header: here, or one byte on past a
+// pad byte, a known id before a merely plausible one.
+bool known_id(Span in, std::size_t at) {
+  for (const char* id : {"FORM", "CAT ", "EVNT", "TIMB", "RBRN", "INFO"}) {
+    if (at + 4 <= in.size() && std::memcmp(&in[at], id, 4) == 0) return true;
+  }
+  return false;
+}
+
+std::optional<std::size_t> driver_header(Span in, std::size_t at) {
+  const bool room_after_pad = in.size() - at > 8;
+  const auto plausible = [&](std::size_t p) { return plausible_id(in, p) && in[p] != ' '; };
+  if (known_id(in, at)) return at;
+  if (room_after_pad && known_id(in, at + 1)) return at + 1;
+  if (plausible(at)) return at;
+  if (room_after_pad && plausible(at + 1)) return at + 1;
+  return std::nullopt;
+}
+
+// The id of a chunk after the image's own in which the driver would look for
+// sequences, walking on the way it does.
+std::optional<std::string> chunk_after(Span in, std::size_t at) {
+  Chunk c;
+  while (at + 8 <= in.size()) {
+    const auto header = driver_header(in, at);
+    if (!header || !read_chunk(in, *header, c)) return std::nullopt;
+    if (c.data.size() >= 4 && (is(c, "CAT ") || (is(c, "FORM") && !has_type(c, "XDIR"))))
+      return name(c);
+    at = *header + 8 + c.data.size();
+  }
+  return std::nullopt;
+}
+
+// A chunk id is four printable characters; anything else is damage.
+std::string unreadable_id(std::size_t at, const char* where) {
+  return "bytes at offset " + std::to_string(at) + " in " + where + " are not a chunk id";
+}
+
 void read_sequence(const Chunk& form, XmiImage& image) {
   XmiSequence seq;
   bool have_events = false;
   const Span body = form.data.subspan(4);
   Chunk c;
   for (std::size_t at = 0; read_chunk(body, at, c); at = c.next) {
+    if (!plausible_id(body, at)) {
+      report(image, unreadable_id(at, "its FORM XMID"));
+      break;
+    }
     if (c.clipped) report(image, name(c) + " chunk runs past its FORM XMID");
     if (is(c, "TIMB")) seq.timb.assign(c.data.begin(), c.data.end());
-    if (is(c, "EVNT")) {
+    if (is(c, "EVNT") && !have_events) {  // the driver plays the first one
       seq.events.assign(c.data.begin(), c.data.end());
       have_events = true;
     }
@@ -109,11 +152,26 @@ XmiImage parse_xmi(Span in) {
     const Span body = c.data.subspan(4);
     Chunk child;
     for (std::size_t at = 0; read_chunk(body, at, child); at = child.next) {
-      if (is(child, "FORM") && has_type(child, "XMID")) read_sequence(child, image);
+      // The music driver stops at such bytes: what follows plays no part.
+      if (!plausible_id(body, at)) {
+        report(image, unreadable_id(at, "the CAT chunk"));
+        break;
+      }
+      if (child.clipped) report(image, name(child) + " chunk runs past its CAT chunk");
+      if (is(child, "FORM") && has_type(child, "XMID")) {
+        read_sequence(child, image);
+      } else if (is(child, "CAT ") || (is(child, "FORM") && !has_type(child, "XDIR"))) {
+        // The driver looks for sequences inside those too.
+        report(image, "a nested " + name(child) + " chunk in the CAT chunk");
+      }
     }
   } else {
     report(image, "no CAT XMID or FORM XMID chunk (found " + name(c) + ")");
     return image;
+  }
+  if (const auto further = chunk_after(in, c.next)) {
+    report(image,
+           "a further " + *further + " chunk after the first; the music driver reads it too");
   }
   if (image.sequences.empty() && image.error.empty()) report(image, "no sequences");
   return image;

@@ -113,6 +113,29 @@ TEST(MidiToXmi, NotesKeepTheirTimesAndLengthsInIntervals) {
 #endif
 }
 
+// Tempo changes every 10 ticks, with a note at each: every time is the exact
+// sum over the segments before it (looked up, not walked, since a long file
+// holds thousands of changes).
+TEST(MidiToXmi, ManyTempoChangesAddUpExactly) {
+  Bytes track;
+  std::vector<std::uint32_t> want;
+  std::uint64_t scaled = 0;  // microseconds times ppqn
+  for (int k = 0; k < 60; ++k) {
+    const std::uint32_t tempo = k % 3 == 0 ? 250000 : k % 3 == 1 ? 1000000 : 333333;
+    track = cat(track, {k == 0 ? std::uint8_t{0} : std::uint8_t{10}, 0xFF, 0x51, 3,
+                        static_cast<std::uint8_t>(tempo >> 16),
+                        static_cast<std::uint8_t>(tempo >> 8), static_cast<std::uint8_t>(tempo)});
+    track = cat(track, {0, 0x90, 60, 100, 0, 0x80, 60, 0});
+    want.push_back(static_cast<std::uint32_t>((scaled * 120 + 48000000) / 96000000));
+    scaled += std::uint64_t{10} * tempo;
+  }
+  const auto sequences = xmi_events_from_smf(smf(0, 96, {track}), "tempos.mid");
+  ASSERT_EQ(sequences.size(), 1u);
+  std::vector<std::uint32_t> got;
+  for (const Note& n : notes_of(sequences[0])) got.push_back(std::get<0>(n));
+  EXPECT_EQ(got, want);
+}
+
 TEST(MidiToXmi, LongWaitsAndSmpteTime) {
   // 25 frames of 40 ticks: 1000 ticks a second; 3 s is 360 intervals.
   const Bytes track = {0, 0x90, 50, 1, 0x97, 0x38, 0x80, 50, 0};
@@ -287,6 +310,11 @@ TEST(XmiReader, AcceptsTheThreeShapesAndReportsDamage) {
       {"no end", chunk("FORM", cat({'X', 'M', 'I', 'D'}, chunk("EVNT", {0x90, 60, 1, 2}))), 1,
        "no end-of-track"},
       {"length past the image", Bytes(form.begin(), form.end() - 4), 1, "runs past"},
+      // Found by fuzzing: the driver stops at bytes that are no chunk id, the
+      // reader once stepped over them and counted the sequence after.
+      {"no chunk id, then a sequence",
+       chunk("CAT ", cat(cat({'X', 'M', 'I', 'D'}, {'F', 'O', 0xD2, 'M', 0, 0, 0, 2, 1, 2}), form)),
+       0, "not a chunk id"},
   };
   for (const Case& c : cases) {
     const XmiImage image = parse_xmi(c.image);
@@ -302,6 +330,40 @@ TEST(XmiReader, AcceptsTheThreeShapesAndReportsDamage) {
       EXPECT_NE(image.error.find(c.error), std::string::npos) << c.name << ": " << image.error;
     }
   }
+}
+
+// Damage the music driver reads past, where the reader once counted or kept
+// otherwise and said nothing (found by fuzzing). Each is a fault now, so that
+// check flags the image and build refuses it.
+TEST(XmiReader, ReportsWhatTheDriverReadsOtherwise) {
+  const Bytes nine = {0x90, 60, 100, 10, 0x05, 0x05, 0xFF, 0x2F, 0x00};
+  const Bytes form = chunk("FORM", cat({'X', 'M', 'I', 'D'}, chunk("EVNT", nine)));
+  const Bytes xmid = {'X', 'M', 'I', 'D'};
+  struct Case {
+    const char* name;
+    Bytes image;
+    const char* error;
+  };
+  const Case cases[] = {
+      // The driver skips the stray byte and finds the second sequence.
+      {"stray byte before a sequence", chunk("CAT ", cat(cat(cat(xmid, form), {'*'}), form)),
+       "runs past its CAT chunk"},
+      {"sequence inside another FORM",
+       chunk("CAT ", cat(xmid, chunk("FORM", cat({'A', 'B', 'C', 'D'}, form)))), "a nested"},
+      {"a second CAT", cat(chunk("CAT ", cat(xmid, form)), chunk("CAT ", cat(xmid, form))),
+       "a further 'CAT ' chunk"},
+  };
+  for (const Case& c : cases) {
+    const XmiImage image = parse_xmi(c.image);
+    EXPECT_NE(image.error.find(c.error), std::string::npos) << c.name << ": " << image.error;
+  }
+
+  // Of two EVNT chunks the driver plays the first.
+  const Bytes other = {0x91, 62, 90, 5, 0xFF, 0x2F, 0x00};
+  const XmiImage two =
+      parse_xmi(chunk("FORM", cat(xmid, cat(chunk("EVNT", nine), chunk("EVNT", other)))));
+  ASSERT_EQ(two.sequences.size(), 1u);
+  EXPECT_EQ(two.sequences[0].events, nine);
 }
 
 }  // namespace
