@@ -127,11 +127,18 @@ class Clock {
       return;
     }
     ppqn_ = division;
+    std::map<std::uint64_t, std::uint32_t> tempos;  // the last one at a tick wins
     for (const SmfEvent& e : events) {
       if (e.status == 0xFF && e.data.size() == 4 && e.data[0] == 0x51) {
-        tempos_[e.tick] =
-            std::uint32_t{e.data[1]} << 16 | std::uint32_t{e.data[2]} << 8 | e.data[3];
+        tempos[e.tick] = std::uint32_t{e.data[1]} << 16 | std::uint32_t{e.data[2]} << 8 | e.data[3];
       }
+    }
+    // Each segment starts with what the ones before add up to, so that a time
+    // costs one search, not a walk over every tempo change before it.
+    segments_.push_back({0, 500000, 0});
+    for (const auto& [at, value] : tempos) {
+      const Segment& last = segments_.back();
+      segments_.push_back({at, value, last.scaled + (at - last.at) * last.tempo});
     }
   }
 
@@ -140,15 +147,12 @@ class Clock {
       return (tick * kXmiIntervalsPerSecond + smpte_ticks_per_second_ / 2) /
              smpte_ticks_per_second_;
     }
-    // Microseconds times ppqn, summed exactly over the tempo segments.
-    std::uint64_t scaled = 0, from = 0, tempo = 500000;
-    for (const auto& [at, value] : tempos_) {
-      if (at >= tick) break;
-      scaled += (at - from) * tempo;
-      from = at;
-      tempo = value;
-    }
-    scaled += (tick - from) * tempo;
+    // Microseconds times ppqn, summed exactly over the tempo segments: the
+    // last one that starts before the tick.
+    auto it = std::lower_bound(segments_.begin(), segments_.end(), tick,
+                               [](const Segment& s, std::uint64_t t) { return s.at < t; });
+    if (it != segments_.begin()) --it;
+    const std::uint64_t scaled = it->scaled + (tick - it->at) * it->tempo;
     // In two steps, so that scaled times 120 never overflows.
     const std::uint64_t per_interval = std::uint64_t{ppqn_} * 1000000;
     const std::uint64_t whole = scaled / per_interval, rest = scaled % per_interval;
@@ -158,8 +162,13 @@ class Clock {
 
  private:
   std::uint64_t smpte_ticks_per_second_ = 0;
+  struct Segment {
+    std::uint64_t at;      // tick where the tempo starts
+    std::uint64_t tempo;   // microseconds a quarter
+    std::uint64_t scaled;  // microseconds times ppqn up to `at`
+  };
   std::uint32_t ppqn_ = 96;
-  std::map<std::uint64_t, std::uint32_t> tempos_;
+  std::vector<Segment> segments_;
 };
 
 void put_quantity(Bytes& out, std::uint64_t v) {
