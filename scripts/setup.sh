@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing), then
-# configures and builds everything in build/. Safe to run again.
+# configures and builds everything in build/ (or QUIRVAN_BUILD_DIR, with the
+# further CMake arguments of QUIRVAN_CMAKE_ARGS). Safe to run again.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,6 +11,7 @@ packages=(
   libfluidsynth-dev fluid-soundfont-gm libsamplerate0-dev libsndfile1-dev
   libspng-dev zlib1g-dev nlohmann-json3-dev libtomlplusplus-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
+  clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()
@@ -34,5 +36,6 @@ if ((${#missing[@]} > 0)); then
 fi
 
 build="${QUIRVAN_BUILD_DIR:-$root/build}"
-cmake -S "$root" -B "$build" -DQUIRVAN_WERROR=ON
+read -ra extra <<<"${QUIRVAN_CMAKE_ARGS:-}"
+cmake -S "$root" -B "$build" -DQUIRVAN_WERROR=ON "${extra[@]}"
 cmake --build "$build" -j"$(nproc)"
