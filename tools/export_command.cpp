@@ -109,7 +109,7 @@ std::string section_nav(const authoring::Issue& issue, std::size_t k, const char
   return nav + "</ul>\n</nav>\n";
 }
 
-std::string title_alt_from_manifest(const fs::path& path) {
+std::optional<std::string> title_alt_from_manifest(const fs::path& path) {
   toml::table manifest;
   try {
     manifest = toml::parse_file(path.string());
@@ -118,10 +118,10 @@ std::string title_alt_from_manifest(const fs::path& path) {
                   std::string(e.description()));
   }
   const toml::node* alt = manifest["issue"]["title_alt"].node();
-  if (alt == nullptr) return {};
+  if (alt == nullptr) return std::nullopt;
   const auto text = alt->value<std::string>();
   if (!text) throw Failure(path.string() + ": [issue] title_alt must be a string");
-  return *text;
+  return text;
 }
 
 const char* kReadme =
