@@ -11,7 +11,8 @@ namespace {
 constexpr std::size_t kLineCharacters = 80;
 constexpr unsigned char kEscape = 0xFE;
 constexpr int kTextColour = kFirstSlot;  // NEGROG
-// The viewer's line number is a signed 16-bit value: further down it wraps.
+// Port: the viewer's line number is a signed 16-bit value and wraps to the
+// top further down; the pages stop there instead of repeating the text.
 constexpr std::size_t kLastStartLine = 32767;
 
 }  // namespace
@@ -23,7 +24,9 @@ ArticleWindow draw_article_window(std::string_view text, std::size_t first) {
   };
   ArticleWindow window;
   window.first_line = first;
-  int colour = kTextColour;  // every drawing starts in the text colour
+  // As on the PC: every drawing starts in the text colour, whatever colour
+  // the lines above the window left.
+  int colour = kTextColour;
 
   // Only line feeds count when skipping: escapes there have no effect.
   std::size_t i = 0;
@@ -74,7 +77,9 @@ std::vector<ArticleWindow> article_windows(std::string_view text) {
     const bool full = w.lines.size() == static_cast<std::size_t>(kWindowLines);
     windows.push_back(std::move(w));
     // PgDn moves a whole window on only from a full one; a text that ends on
-    // the window's last line leaves nothing for the next.
+    // the window's last line leaves nothing for the next. As on the PC: the
+    // next window starts 41 line feeds on, so one that an escape drew as a
+    // glyph shows a line twice.
     if (!full || first + kWindowLines > kLastStartLine) break;
     if (line_feeds < first + kWindowLines) break;
   }
