@@ -114,6 +114,7 @@ std::string stylesheet() {
       "   faint on the grey take the text colour. */\n";
   for (int n = 0; n < 256; ++n) {
     const Rgb c = p[static_cast<std::size_t>(n)];
+    // Port: the web page trades a faint colour for legibility.
     const Rgb shown = readable_colour(c, window, text);
     css += "." + colour_class(n) + " { color: " + css_colour(shown) + "; }";
     if (!(shown == c)) css += " /* " + css_colour(c) + " */";

@@ -584,6 +584,27 @@ TEST_F(Export, TitleAltComesFromTheOptionTheManifestOrTheFirstCaption) {
   }
 }
 
+TEST_F(Export, AuthorsManifestNamesThePictureAndStillBuilds) {
+  authoring::Issue issue = fixture();
+  issue.sections[1].music_file = 1;  // what build can make again
+  issue.sections[2].sequence = 0;
+  write_file(path("a.dat"), authoring::write_issue(issue));
+  ASSERT_EQ(run({"extract", at("a.dat"), "-o", at("src")}).status, 0);
+  std::string manifest = read_file(path("src/issue.toml"));
+  const std::size_t head = manifest.find("[issue]\n");
+  ASSERT_NE(head, std::string::npos);
+  manifest.insert(head + 8, "title_alt = \"Tapa: QUIRVAN <1>\"\n");
+  write_file(path("src/issue.toml"), manifest);
+  const Outcome build = run({"build", at("src/issue.toml"), "-o", at("b.dat")});
+  ASSERT_EQ(build.status, 0) << build.err;
+  EXPECT_EQ(read_file(path("b.dat")), read_file(path("a.dat")));  // the key stays out of it
+  const Outcome r =
+      run({"export", at("b.dat"), "-o", at("web"), "--manifest", at("src/issue.toml")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(read_file(path("web/index.html")).find("alt=\"Tapa: QUIRVAN &lt;1&gt;\""),
+            std::string::npos);
+}
+
 TEST_F(Export, IssueJsonIsTheInfoDescriptionAndReadmeSaysWhatIsThere) {
   const fs::path out = exported(fixture());
   const Outcome info = run({"info", at("QUIRVAN1.DAT"), "--json"});
