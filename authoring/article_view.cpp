@@ -11,9 +11,6 @@ namespace {
 constexpr std::size_t kLineCharacters = 80;
 constexpr unsigned char kEscape = 0xFE;
 constexpr int kTextColour = kFirstSlot;  // NEGROG
-// Port: the viewer's line number is a signed 16-bit value and wraps to the
-// top further down; the pages stop there instead of repeating the text.
-constexpr std::size_t kLastStartLine = 32767;
 
 }  // namespace
 
@@ -68,6 +65,8 @@ ArticleWindow draw_article_window(std::string_view text, std::size_t first) {
   return window;
 }
 
+// Port: the viewer's line number is a signed 16-bit value that wraps back to
+// the top past line 32,767; the pages go on, so that no word is lost.
 std::vector<ArticleWindow> article_windows(std::string_view text) {
   std::size_t line_feeds = 0;
   for (char b : text) line_feeds += b == '\n';
@@ -80,7 +79,7 @@ std::vector<ArticleWindow> article_windows(std::string_view text) {
     // the window's last line leaves nothing for the next. As on the PC: the
     // next window starts 41 line feeds on, so one that an escape drew as a
     // glyph shows a line twice.
-    if (!full || first + kWindowLines > kLastStartLine) break;
+    if (!full) break;
     if (line_feeds < first + kWindowLines) break;
   }
   return windows;

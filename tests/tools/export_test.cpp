@@ -72,7 +72,7 @@ std::vector<Line> viewer_lines(const std::string& article) {
       const std::size_t end = call.size() - std::strlen(" (cli)");
       lines.push_back({glyphs(call.substr(start, end - start)), colour});
     }
-    if (VentanaInfo[41] < 41 || first > 30000) break;
+    if (VentanaInfo[41] < 41) break;
   }
   return lines;
 }
@@ -434,6 +434,8 @@ TEST_F(Export, TextsFromTheFileAreEscapedAndNamesComeFromTheTool) {
                                           "out/title.png"}));
   for (const fs::path& page : pages(out)) {
     const std::string html = read_file(page);
+    const Outcome tidy = support::run_program(TIDY, {"-errors", "-quiet", page.string()});
+    EXPECT_EQ(tidy.status, 0) << page << "\n" << tidy.err;
     EXPECT_EQ(html.find("<script"), std::string::npos) << page;
     EXPECT_EQ(html.find("<img src=x"), std::string::npos) << page;
     EXPECT_EQ(html.find("<b>"), std::string::npos) << page;
