@@ -398,6 +398,7 @@ TEST_F(Export, SectionPagesLinkTheirNeighbours) {
 }
 
 TEST_F(Export, TextsFromTheFileAreEscapedAndNamesComeFromTheTool) {
+  ASSERT_TRUE(fs::exists(TIDY)) << "tidy is missing: scripts/setup.sh installs it";
   authoring::Issue issue = fixture();
   issue.sections.resize(2);
   issue.sections[0].caption = "../../<script>alert(1)</script>";
