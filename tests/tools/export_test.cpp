@@ -448,6 +448,72 @@ TEST_F(Export, TextsFromTheFileAreEscapedAndNamesComeFromTheTool) {
             std::string::npos);
 }
 
+// Lays every page out at a phone's width in headless Chromium, when the
+// machine has it, and reads back what the layout gave.
+TEST_F(Export, PagesReadOnAPhoneInABrowser) {
+  if (std::string(CHROMIUM).empty()) GTEST_SKIP() << "no Chromium on this machine";
+  const auto file = sample_issue();
+  ASSERT_FALSE(file.empty()) << SAMPLE_ISSUE;
+  write_file(path("QUIRVAN1.DAT"), file);
+  const Outcome r = run({"export", at("QUIRVAN1.DAT"), "-o", at("out")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string list;
+  for (const fs::path& page : pages(path("out"))) {
+    list += (list.empty() ? "\"" : ", \"") + page.filename().string() + "\"";
+  }
+  // The probe is the test's own page; the exported ones hold no script.
+  write_file(path("probe.html"), std::string(R"(<!DOCTYPE html><html><body>
+<iframe id="f" style="width:390px;height:800px;border:0"></iframe><pre id="result"></pre>
+<script>
+const pages = [)") + list + R"(], results = {};
+const frame = document.getElementById("f");
+function next() {
+  if (pages.length === 0) {
+    document.getElementById("result").textContent = JSON.stringify(results);
+    return;
+  }
+  const name = pages.shift();
+  frame.onload = () => {
+    const d = frame.contentDocument, pre = d.querySelector("pre"), img = d.querySelector("img");
+    const blue = d.querySelector("span.c197");
+    results[name] = {
+      page: d.documentElement.scrollWidth, view: d.documentElement.clientWidth,
+      pre_scroll: pre ? pre.scrollWidth : 0, pre_client: pre ? pre.clientWidth : 0,
+      white_space: pre ? getComputedStyle(pre).whiteSpace : "",
+      blue: blue ? getComputedStyle(blue).color : "",
+      img: img ? img.getBoundingClientRect().width : 0};
+    next();
+  };
+  frame.src = "out/" + name;
+}
+next();
+</script></body></html>)");
+  const Outcome browser = support::run_program(
+      CHROMIUM, {"--headless", "--no-sandbox", "--disable-gpu", "--allow-file-access-from-files",
+                 "--virtual-time-budget=20000", "--dump-dom", "file://" + at("probe.html")});
+  ASSERT_EQ(browser.status, 0) << browser.err;
+  const std::size_t start = browser.out.find("<pre id=\"result\">");
+  const std::size_t end = browser.out.find("</pre>", start);
+  ASSERT_NE(start, std::string::npos) << browser.out;
+  const auto results =
+      nlohmann::json::parse(decode_entities(browser.out.substr(start + 17, end - start - 17)));
+  ASSERT_EQ(results.size(), pages(path("out")).size()) << results.dump();
+  bool some_article_scrolls = false;
+  for (const auto& [name, got] : results.items()) {
+    SCOPED_TRACE(name + ": " + got.dump());
+    EXPECT_LE(got["page"].get<int>(), got["view"].get<int>());  // the page itself never scrolls
+    if (name == "index.html") {
+      EXPECT_GT(got["img"].get<double>(), 0);
+      EXPECT_LE(got["img"].get<double>(), got["view"].get<double>());
+      continue;
+    }
+    EXPECT_EQ(got["white_space"], "pre");  // the article's lines never wrap
+    some_article_scrolls |= got["pre_scroll"].get<int>() > got["pre_client"].get<int>();
+    EXPECT_EQ(got["blue"], "rgb(0, 0, 255)");  // AZUL, as every sample article uses it
+  }
+  EXPECT_TRUE(some_article_scrolls);
+}
+
 // ---- Sounds and music.
 
 struct Decoded {
