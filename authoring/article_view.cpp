@@ -54,6 +54,7 @@ ArticleWindow draw_article_window(std::string_view text, std::size_t first) {
       finish_line();
       line.clear();
     } else if (!literal && c == '\t') {
+      // Cut at the line's end, where the viewer cuts it too.
       for (int k = 0; k < 8 && line.size() < kLineCharacters; ++k) line += ' ';
     } else {
       line += static_cast<char>(c);
