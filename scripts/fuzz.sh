@@ -21,7 +21,11 @@ QUIRVAN_BUILD_DIR="$build" \
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1"
 echo "fuzz: the suite under the sanitizers" >&2
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+# All but the frame pacing of a real window: it counts frames against the wall
+# clock under Xvfb, and a sanitized viewer on a loaded 2-core machine measures
+# the sanitizers instead. The ordinary run holds it.
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -E '^WindowPresent\.'
+
 
 hex() {
   echo "fuzz: the input, $(wc -c <"$1") bytes, as hex:"
