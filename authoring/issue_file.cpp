@@ -209,7 +209,7 @@ void read_sound(Reader& in, const std::string& what, std::uint32_t at, std::uint
   }
 }
 
-std::string read_phrase(Reader& in, std::span<const std::uint8_t> file, std::size_t k,
+std::string phrase_line(Reader& in, std::span<const std::uint8_t> file, std::size_t k,
                         std::uint32_t at) {
   const std::string what = "phrase " + std::to_string(k);
   if (at >= file.size()) {
@@ -231,6 +231,18 @@ std::string read_phrase(Reader& in, std::span<const std::uint8_t> file, std::siz
     return complemented(window.first(length == 0 ? 0 : length - 1));
   }
   return complemented(window.first(length - 1));
+}
+
+// The phrase as the viewer shows it: a 0 byte in it ends the text there.
+std::string read_phrase(Reader& in, std::span<const std::uint8_t> file, std::size_t k,
+                        std::uint32_t at) {
+  std::string phrase = phrase_line(in, file, k, at);
+  if (const auto zero = phrase.find('\0'); zero != std::string::npos) {
+    in.fault("phrase " + std::to_string(k) + " at " + std::to_string(at) + ": a 0 byte after " +
+             std::to_string(zero) + " characters ends what the viewer shows");
+    phrase.resize(zero);
+  }
+  return phrase;
 }
 
 }  // namespace

@@ -14,8 +14,10 @@ seconds="${1:-45}"
 jobs="${QUIRVAN_FUZZ_JOBS:-2}"
 targets=(issue_file xmi midi text title sound display)
 
-QUIRVAN_BUILD_DIR="$build" \
-  QUIRVAN_CMAKE_ARGS="-DCMAKE_CXX_COMPILER=clang++-14 -DQUIRVAN_FUZZ=ON -DQUIRVAN_BUILD_BENCH=OFF" \
+# -O1 with line tables only: stack traces keep their lines, and the second
+# build of the tree costs far less on a 2-core machine. Assertions stay on.
+CXXFLAGS="-O1 -gline-tables-only" QUIRVAN_BUILD_DIR="$build" \
+  QUIRVAN_CMAKE_ARGS="-DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=None -DQUIRVAN_FUZZ=ON -DQUIRVAN_BUILD_BENCH=OFF" \
   "$root/scripts/setup.sh"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
@@ -43,7 +45,7 @@ for target in "${targets[@]}"; do
   # New inputs go to a scratch folder; the seeds in the repository stay as they are.
   (cd "$scratch/$target" &&
     timeout -k 10 $((seconds + 120)) "$build/fuzz/fuzz_$target" -max_total_time="$seconds" \
-      -timeout=20 -rss_limit_mb=2048 -malloc_limit_mb=1024 -print_final_stats=1 \
+      -timeout=20 -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 \
       "${dict[@]}" -artifact_prefix="$scratch/$target/" new "$root/fuzz/corpus/$target" \
       >log.txt 2>&1) || status=$?
   grep -E '^(stat::number_of_executed_units|stat::average_exec_per_sec|#[0-9]+ +DONE)' \

@@ -109,6 +109,9 @@ TEST(IssueFile, ReadReportsEachPlantedFault) {
        [](Bytes& f, const Layout& l) { f[l.phrases[0] + 199] = 0xFF - 'x'; }, "no CR LF"},
       {"phrase with a bare LF",
        [](Bytes& f, const Layout& l) { f[l.phrases[0] + 198] = 0xFF - 'x'; }, "carriage return"},
+      // Found by fuzzing: check passed it, and the phrase extract wrote could not be built.
+      {"phrase with a 0 byte", [](Bytes& f, const Layout& l) { f[l.phrases[0] + 2] = 0xFF; },
+       "phrase 0 at"},
       {"article without its 0",
        [](Bytes& f, const Layout& l) {
          f[l.articles[1] + 2] = 0x00;
