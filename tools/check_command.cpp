@@ -11,9 +11,10 @@ int check_command(const Args& args) {
     std::cout << "usage: quirvan-issue check FILE\n"
                  "\n"
                  "Lists every fault of the issue FILE: positions past the end, counts outside\n"
-                 "their limits, phrases without their CR LF within 200 bytes, articles without\n"
-                 "their 0 byte or too long, captions without their 0, music images that do not\n"
-                 "parse, sounds of length 0 or of 64 KiB or more. Exit status 1 when any.\n";
+                 "their limits, phrases without their CR LF within 200 bytes or with a 0 byte,\n"
+                 "articles without their 0 byte or too long, captions without their 0, music\n"
+                 "images that do not parse, sounds of length 0 or of 64 KiB or more. Exit\n"
+                 "status 1 when any.\n";
     return 0;
   }
   const Parsed p = parse_args(args, false, {});
