@@ -161,4 +161,20 @@ TEST_F(Interrupts, ATickThatCameWithAKeyStillGetsItsIdlePass) {
   EXPECT_EQ(machine.backend.waits.size(), 2u);
 }
 
+TEST_F(Interrupts, AKeyReadGetsItsIdlePassAtOnce) {
+  EXPECT_EQ(kbhit(), 0);  // sleeps to tick 1
+  EXPECT_EQ(kbhit(), 0);  // sleeps to tick 2: no tick came since the last "no key"
+  ASSERT_EQ(machine.backend.waits.size(), 2u);
+  // A key read with no tick since: what it changed is looked at before any sleep.
+  pc::push_key(0x1B);
+  EXPECT_EQ(kbhit(), 1);
+  EXPECT_EQ(getch(), 0x1B);
+  EXPECT_EQ(kbhit(), 0);
+  EXPECT_EQ(machine.backend.waits.size(), 2u);
+  EXPECT_EQ(handler_calls, 2);
+  // Then the idle machine sleeps again.
+  EXPECT_EQ(kbhit(), 0);
+  EXPECT_EQ(machine.backend.waits.size(), 3u);
+}
+
 }  // namespace
