@@ -81,7 +81,9 @@ TEST_P(TerminalRestored, AfterTheProcessEnds) {
     if (chdir(dir.c_str()) != 0) _exit(126);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // SDL's own audio thread blocks the ending signals; with no device the
+    // viewer's thread that pulls the mix at real time stands in, and takes them.
+    setenv("SDL_AUDIODRIVER", e.to_other_thread ? "no-such-driver" : "dummy", 1);
     execl(QUIRVAN_BINARY, QUIRVAN_BINARY, static_cast<char*>(nullptr));
     _exit(127);
   }
