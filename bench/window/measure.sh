@@ -9,7 +9,6 @@
 #   bench/window/measure.sh [--viewer=EXE] [--baseline=EXE] [--issue=FILE]
 #                           [--display=:N] [--seconds=S]
 set -euo pipefail
-set -m  # each viewer in its own process group, with the pipe that feeds it
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 viewer="$root/build/app/quirvan"
@@ -59,29 +58,26 @@ else
 fi
 export DISPLAY="$display" SDL_AUDIODRIVER=dummy
 cp "$issue" "$work/QUIRVAN1.DAT"
+printf S >"$work/yes"  # the disclaimer's answer
 cd "$work"
 
 hz=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 status_field() { awk -v f="$2:" '$1 == f { print $2 }' "/proc/$1/status"; }
 
-# Ends the viewer and the pipe that feeds it: the job's own process group.
 stop_job() {
-  local group
-  group=$(awk '{ print $5 }' "/proc/$1/stat" 2>/dev/null || true)
   kill -TERM "$1" 2>/dev/null || true
   wait "$1" 2>/dev/null || true
-  [[ -n "$group" && "$group" != "$$" ]] && kill -TERM -- "-$group" 2>/dev/null || true
 }
 
-window_id() { xdotool search --onlyvisible --name '^QUIRVAN$' 2>/dev/null | head -n 1; }
+window_id() { xdotool search --onlyvisible --name '^QUIRVAN$' 2>/dev/null | head -n 1 || true; }
 
 # Starts the viewer with its switches, answers the disclaimer, leaves the title
 # for the menu, lets it settle, then prints "cpu% rss_mib threads".
 idle_figures() {
   local exe="$1"
   shift
-  (printf S; exec sleep 60) | "$exe" "$@" >/dev/null 2>"$work/err" &
+  "$exe" "$@" <"$work/yes" >/dev/null 2>"$work/err" &
   local pid=$!
   local window=""
   for _ in $(seq 400); do
@@ -123,7 +119,7 @@ window_ms() {
   local exe="$1"
   for _ in 1 2 3 4 5; do
     local start=$EPOCHREALTIME
-    (printf S; exec sleep 20) | "$exe" D M >/dev/null 2>&1 &
+    "$exe" D M <"$work/yes" >/dev/null 2>&1 &
     local pid=$!
     local shown=""
     for _ in $(seq 1000); do
