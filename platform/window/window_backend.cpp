@@ -259,10 +259,12 @@ bool WindowBackend::open_display(DisplayMode mode) {
   facts.gpu_device = have_gpu_device();
   facts.server_direct_gl = facts.video_driver != "x11" || x_server_has_direct_gl(window_);
   bool opened = false;
-  if (window::choose_present_path(facts) == window::PresentPath::renderer) {
+  const window::PresentPath path =
+      options_.path ? *options_.path : window::choose_present_path(facts);
+  if (path == window::PresentPath::renderer) {
     opened = open_renderer();
     const std::string gl = opened ? gl_renderer_name(renderer_) : std::string();
-    if (opened && facts.render_driver.empty() && window::is_software_gl(gl)) {
+    if (opened && facts.render_driver.empty() && !options_.path && window::is_software_gl(gl)) {
       // A GPU node, but GL fell back to the CPU: a fresh window takes the surface.
       destroy_window();
       opened = false;
