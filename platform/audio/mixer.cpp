@@ -266,6 +266,7 @@ bool shutdown() {
 }
 
 void render(float* out, std::size_t frames) {
+  const AudioThreadScope audio_thread;
   const std::lock_guard<std::mutex> guard(lock);
   render_locked(out, frames);
 }

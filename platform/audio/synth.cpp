@@ -28,8 +28,8 @@ constexpr float kSilence = 1e-6f;
 constexpr int kQuietBlocksToStop = 2;
 
 std::atomic<std::uint64_t> reads_total{0};
-std::atomic<std::uint64_t> reads_while_rendering{0};
-thread_local bool rendering = false;
+std::atomic<std::uint64_t> reads_on_audio_thread{0};
+thread_local bool on_audio_thread = false;
 
 // Our own messages say what failed; FluidSynth's would repeat them.
 void log_to_stderr(int level, const char* message, void*) {
@@ -51,7 +51,7 @@ void* open_file(const char* name) {
 }
 int read_file(void* buffer, fluid_long_long_t count, void* handle) {
   reads_total.fetch_add(1, std::memory_order_relaxed);
-  if (rendering) reads_while_rendering.fetch_add(1, std::memory_order_relaxed);
+  if (on_audio_thread) reads_on_audio_thread.fetch_add(1, std::memory_order_relaxed);
   const auto wanted = static_cast<std::size_t>(count);
   return std::fread(buffer, 1, wanted, static_cast<std::FILE*>(handle)) == wanted ? FLUID_OK
                                                                                   : FLUID_FAILED;
@@ -222,9 +222,7 @@ void Synth::render(float* out, std::size_t frames) {
     std::fill(out, out + 2 * frames, 0.0f);
     return;
   }
-  rendering = true;
   fluid_synth_write_float(engine_->synth, static_cast<int>(frames), out, 0, 2, out, 1, 2);
-  rendering = false;
   // The last voice gone and the reverb's and chorus's tails died away: the
   // rest is silence until the next message.
   const bool silent =
@@ -236,8 +234,15 @@ void Synth::render(float* out, std::size_t frames) {
   }
 }
 
+AudioThreadScope::AudioThreadScope() : was_(on_audio_thread) {
+  on_audio_thread = true;
+}
+AudioThreadScope::~AudioThreadScope() {
+  on_audio_thread = was_;
+}
+
 SoundFontReads soundfont_reads() {
-  return {reads_total.load(), reads_while_rendering.load()};
+  return {reads_total.load(), reads_on_audio_thread.load()};
 }
 
 }  // namespace audio

@@ -40,11 +40,24 @@ class Synth : public MidiOut {
   int quiet_blocks_ = 0;
 };
 
-// Reads from SoundFont files, all of them and those made while a thread was
-// inside Synth::render (the audio thread must make none).
+// Marks the calling thread as the audio thread while it lives: what the synth
+// reads from the file meanwhile is counted apart.
+class AudioThreadScope {
+ public:
+  AudioThreadScope();
+  ~AudioThreadScope();
+  AudioThreadScope(const AudioThreadScope&) = delete;
+  AudioThreadScope& operator=(const AudioThreadScope&) = delete;
+
+ private:
+  bool was_;
+};
+
+// Reads from SoundFont files, all of them and those made on the audio thread
+// (there must be none: a read there is a gap in the sound).
 struct SoundFontReads {
   std::uint64_t total = 0;
-  std::uint64_t while_rendering = 0;
+  std::uint64_t on_audio_thread = 0;
 };
 SoundFontReads soundfont_reads();
 

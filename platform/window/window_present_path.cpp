@@ -17,6 +17,7 @@ bool is_software_gl(std::string_view gl_renderer) {
   std::string name(gl_renderer);
   std::transform(name.begin(), name.end(), name.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (name == "software") return true;  // SDL's own renderer
   for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader",
                            "lavapipe", "microsoft basic render", "gdi generic"}) {
     if (name.find(soft) != std::string::npos) return true;
