@@ -173,14 +173,15 @@ void load_in_background(const std::string& named) {
     {
       const std::lock_guard<std::mutex> guard(loader_lock);
       if (waiting_images.empty()) {
+        // Attached before it is said ready: a registration that sees it ready finds it in place.
+        attach(std::move(loaded));
         synth_ready = true;
-        break;
+        return;
       }
       images.swap(waiting_images);
     }
     for (const auto& image : images) loaded->prepare(image);
   }
-  attach(std::move(loaded));
 }
 
 // At registration, before anything of it plays: the synth is loaded or asked for,
@@ -210,7 +211,7 @@ void prepare_synth(const std::vector<xmi::Sequence>& sequences) {
       return;
     }
   }
-  // Only this thread replaces the synth, so it stays while being prepared.
+  // Once ready the synth is in place, and only this thread replaces it.
   if (synth) synth->prepare(sequences);
 }
 
