@@ -287,6 +287,23 @@ TEST(XmiReader, AcceptsTheThreeShapesAndReportsDamage) {
       {"no end", chunk("FORM", cat({'X', 'M', 'I', 'D'}, chunk("EVNT", {0x90, 60, 1, 2}))), 1,
        "no end-of-track"},
       {"length past the image", Bytes(form.begin(), form.end() - 4), 1, "runs past"},
+      // The driver walks on past the CAT and into FORMs of other types.
+      {"a sequence after the CAT",
+       cat(cat(chunk("FORM", cat({'X', 'D', 'I', 'R'}, chunk("INFO", {1, 0}))),
+               chunk("CAT ", cat({'X', 'M', 'I', 'D'}, form))),
+           form),
+       2, ""},
+      {"a FORM of another type holding one",
+       chunk("CAT ",
+             cat(cat({'X', 'M', 'I', 'D'}, chunk("FORM", cat({'A', 'B', 'C', 'D'}, form))), form)),
+       2, ""},
+      // The driver stops at an id it cannot read; the message shows it escaped.
+      {"control bytes in an id",
+       cat(chunk("\x01\x02"
+                 "AB",
+                 {0, 0}),
+           form),
+       0, "it begins with '\\x01\\x02AB'"},
   };
   for (const Case& c : cases) {
     const XmiImage image = parse_xmi(c.image);

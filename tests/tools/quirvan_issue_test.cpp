@@ -307,6 +307,26 @@ TEST_F(QuirvanIssue, BuildWarnsAboutLinesTheWindowCannotShow) {
       << r.err;
 }
 
+// A sequence the music driver finds past the CAT counts in every command.
+TEST_F(QuirvanIssue, BuildInfoAndCheckCountSequencesAsTheViewer) {
+  write_file(path("a.dat"), authoring::write_issue(fixture()));
+  ASSERT_EQ(run({"extract", at("a.dat"), "-o", at("d")}).status, 0);
+  const std::string image = read_file(path("d/music/music3.xmi"));
+  const auto cat = image.find("CAT ");
+  ASSERT_NE(cat, std::string::npos);
+  write_file(path("d/music/music3.xmi"), image + image.substr(cat + 12));  // its FORM once more
+  std::string manifest = read_file(path("d/issue.toml"));
+  manifest.replace(manifest.find("music = 3\nsequence = 0"), 22, "music = 3\nsequence = 1");
+  write_file(path("d/issue.toml"), manifest);
+  Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = run({"check", at("b.dat")});
+  EXPECT_EQ(r.status, 0) << r.out;
+  r = run({"info", at("b.dat"), "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(nlohmann::json::parse(r.out)["music"][3]["sequences"].size(), 2u);
+}
+
 TEST_F(QuirvanIssue, CheckListsFaultsAndFailsOnAny) {
   authoring::Layout where;
   Bytes issue = authoring::write_issue(fixture(), &where);
