@@ -125,8 +125,14 @@ int extract_command(const Args& args) {
   manifest.insert("section", sections);
 
   std::ostringstream text;
+  // Basic strings only, with escapes: TOML drops the line feed that opens a
+  // multi-line string, a literal one cannot hold a line end, and a caption may
+  // begin with one.
   text << "# Extracted by quirvan-issue; build it with: quirvan-issue build issue.toml -o FILE\n\n"
-       << manifest << "\n";
+       << toml::toml_formatter(manifest, toml::toml_formatter::default_flags &
+                                             ~(toml::format_flags::allow_multi_line_strings |
+                                               toml::format_flags::allow_literal_strings))
+       << "\n";
   write_text(dir / "issue.toml", text.str());
   std::cerr << "wrote " << dir.string() << ": " << issue.sections.size() << " sections, "
             << issue.phrases.size() << " phrases, " << last << " music files\n";

@@ -120,6 +120,18 @@ TEST_F(QuirvanIssue, ExtractBuildExtractGivesEveryByteBack) {
             std::string::npos);
 }
 
+TEST_F(QuirvanIssue, ExtractBuildKeepsCaptionsOfLineEnds) {
+  authoring::Issue issue = fixture();
+  issue.sections[0].caption = "\nEditorial\r\n";
+  issue.sections[1].caption = "\n\n";
+  write_file(path("a.dat"), authoring::write_issue(issue));
+  ASSERT_EQ(run({"check", at("a.dat")}).status, 0);
+  ASSERT_EQ(run({"extract", at("a.dat"), "-o", at("d")}).status, 0);
+  const Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(path("b.dat")), read_file(path("a.dat")));
+}
+
 TEST_F(QuirvanIssue, BuildRefusesBadInputSayingWhatAndWhere) {
   struct Case {
     const char* name;
@@ -198,7 +210,7 @@ TEST_F(QuirvanIssue, BuildRefusesBadInputSayingWhatAndWhere) {
       {"MIDI that does not parse",
        [&](const fs::path& d) {
          write_file(d / "bad.mid", "MThd");
-         edit(d / "issue.toml", "xmi = 'music/music3.xmi'", "midi = ['bad.mid']");
+         edit(d / "issue.toml", "xmi = \"music/music3.xmi\"", "midi = ['bad.mid']");
        },
        {"bad.mid", "Standard MIDI"}},
       // Among several files, the one at fault is named.
@@ -208,7 +220,7 @@ TEST_F(QuirvanIssue, BuildRefusesBadInputSayingWhatAndWhere) {
          write_file(d / "good.mid", mid);
          mid[mid.size() - 9] = 0x85;  // the note-on's velocity
          write_file(d / "bad.mid", mid);
-         edit(d / "issue.toml", "xmi = 'music/music3.xmi'", "midi = ['good.mid', 'bad.mid']");
+         edit(d / "issue.toml", "xmi = \"music/music3.xmi\"", "midi = ['good.mid', 'bad.mid']");
        },
        {"bad.mid: ", "data byte 85h"}},
       {"MIDI with an absurd delay",
@@ -220,7 +232,7 @@ TEST_F(QuirvanIssue, BuildRefusesBadInputSayingWhatAndWhere) {
                             0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60,   0,    0, 0xFF, 0x2F, 0};
          write_file(d / "slow.mid", mid);
          write_file(d / "good.mid", one_note_song());
-         edit(d / "issue.toml", "xmi = 'music/music3.xmi'", "midi = ['slow.mid', 'good.mid']");
+         edit(d / "issue.toml", "xmi = \"music/music3.xmi\"", "midi = ['slow.mid', 'good.mid']");
        },
        {"slow.mid: ", "over the 65535 the viewer loads"}},
       {"sequence not in the file",
@@ -233,34 +245,34 @@ TEST_F(QuirvanIssue, BuildRefusesBadInputSayingWhatAndWhere) {
        {"issue.toml:", "[[section]] 2", "music file 2 is not in the manifest"}},
       {"long caption",
        [&](const fs::path& d) {
-         edit(d / "issue.toml", "'Editorial'", "'" + std::string(70, 'c') + "'");
+         edit(d / "issue.toml", "\"Editorial\"", "\"" + std::string(70, 'c') + "\"");
        },
        {"issue.toml:", "[[section]] 1", "70 characters; at most 69"}},
       {"caption without code page 437 form",
-       [&](const fs::path& d) { edit(d / "issue.toml", "'Editorial'", "'Edi€'"); },
+       [&](const fs::path& d) { edit(d / "issue.toml", "\"Editorial\"", "\"Edi€\""); },
        {"issue.toml:", "caption", "U+20AC"}},
       {"misspelt key",
        [&](const fs::path& d) {
-         edit(d / "issue.toml", "caption = 'Silencio", "captoin = 'Silencio");
+         edit(d / "issue.toml", "caption = \"Silencio", "captoin = \"Silencio");
        },
        {"issue.toml:", "unknown key 'captoin'"}},
       // A manifest names files inside its folder, never elsewhere on the machine.
       {"path climbing out of the folder",
        [&](const fs::path& d) {
          fs::copy_file(d / "sounds/flash.wav", d.parent_path() / (d.filename().string() + ".wav"));
-         edit(d / "issue.toml", "'sounds/flash.wav'",
-              "'sounds/../../" + d.filename().string() + ".wav'");
+         edit(d / "issue.toml", "\"sounds/flash.wav\"",
+              "\"sounds/../../" + d.filename().string() + ".wav\"");
        },
        {"issue.toml:", "[sounds]", "is not a file inside the manifest's folder"}},
       {"absolute path",
        [&](const fs::path& d) {
-         edit(d / "issue.toml", "'articles/section02.txt'",
-              "'" + (d / "articles/section01.txt").string() + "'");
+         edit(d / "issue.toml", "\"articles/section02.txt\"",
+              "\"" + (d / "articles/section01.txt").string() + "\"");
        },
        {"issue.toml:", "[[section]] 2", "is not a file inside the manifest's folder"}},
       {"MIDI path climbing out of the folder",
        [&](const fs::path& d) {
-         edit(d / "issue.toml", "xmi = 'music/music3.xmi'", "midi = ['../../x.mid']");
+         edit(d / "issue.toml", "xmi = \"music/music3.xmi\"", "midi = ['../../x.mid']");
        },
        {"issue.toml:", "[[music]] 3", "'../../x.mid' is not a file inside"}},
       {"TOML syntax",
