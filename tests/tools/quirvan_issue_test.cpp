@@ -305,18 +305,97 @@ TEST_F(QuirvanIssue, PhrasesFileMayEndItsLinesWithCrLf) {
   EXPECT_EQ(back.issue.phrases, (std::vector<std::string>{"uno", "", "dos", "tres"}));
 }
 
-TEST_F(QuirvanIssue, BuildWarnsAboutLinesTheWindowCannotShow) {
+TEST_F(QuirvanIssue, BuildRefusesLinesTheWindowRestartsAndCanReflowThem) {
   write_file(path("a.dat"), authoring::write_issue(fixture()));
   ASSERT_EQ(run({"extract", at("a.dat"), "-o", at("d")}).status, 0);
+  std::string prose;
+  for (int k = 0; k < 40; ++k) prose += "palabra" + std::to_string(k) + " ";
   write_file(path("d/articles/section01.txt"),
-             "corta\n" + std::string(75, 'a') + "\n" + std::string(81, 'b'));
-  const Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
-  EXPECT_EQ(r.status, 0) << r.err;
+             "corta\n" + std::string(75, 'a') + "\n" + prose + "\n  " + std::string(70, 'c'));
+  Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
+  EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("warning: " + path("d/articles/section01.txt").string() + ":2: line of 75"),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("section01.txt:3: line of 81 characters restarts at 81"), std::string::npos)
+  EXPECT_NE(r.err.find("section01.txt:3:81: line of 390 characters restarts at 81"),
+            std::string::npos)
       << r.err;
+  EXPECT_FALSE(fs::exists(path("b.dat")));
+
+  std::string manifest = read_file(path("d/issue.toml"));
+  manifest.replace(manifest.find("[[section]]"), 11, "[[section]]\nreflow = true");
+  write_file(path("d/issue.toml"), manifest);
+  r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string built = read_file(path("b.dat"));
+  const auto article =
+      authoring::read_issue(Bytes(built.begin(), built.end())).issue.sections[0].article;
+  EXPECT_EQ(words(article),
+            words("corta " + std::string(75, 'a') + " " + prose + std::string(70, 'c')));
+  // The paragraph is filled to the window; the indented line stays as written.
+  EXPECT_NE(article.find("\n  " + std::string(70, 'c')), std::string::npos);
+  std::istringstream lines(article);
+  for (std::string line; std::getline(lines, line);) {
+    if (line[0] != 'a' && line[0] != ' ') {
+      EXPECT_LE(line.size(), 74u) << line;
+    }
+  }
+}
+
+TEST_F(QuirvanIssue, BuildReportsEveryMistakeInOneRun) {
+  write_file(path("a.dat"), authoring::write_issue(fixture()));
+  ASSERT_EQ(run({"extract", at("a.dat"), "-o", at("d")}).status, 0);
+  write_file(path("d/articles/section01.txt"), "uno €\n{negrita}\n");
+  write_file(path("d/articles/section02.txt"), "ni\xF1o\n");  // Latin-1
+  write_file(path("d/phrases.txt"), "\xEF\xBB\xBFuno\ndos ◙\n" + std::string(199, 'x') + "\n");
+  std::string manifest = read_file(path("d/issue.toml"));
+  manifest.replace(manifest.find("caption = \"Silencio"), 9, "captoin = ");
+  manifest.replace(manifest.find("\"Editorial\""), 11, "\"Edi€\"");
+  manifest.replace(manifest.find("[sounds]"), 8, "[sounds]\n\"fla\\u0007sh\" = 1");
+  write_file(path("d/issue.toml"), manifest);
+  const Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
+  EXPECT_EQ(r.status, 1);
+  for (const char* w :
+       {"section01.txt:1:5: U+20AC", "section01.txt:2:1: unknown markup",
+        "section02.txt:1:3: malformed UTF-8; the file looks like Latin-1", "phrases.txt:2: U+25D9",
+        "phrases.txt:3: phrase of 199 characters", "unknown key 'captoin'; did you mean 'caption'?",
+        "unknown key 'fla\\x07sh'; did you mean 'flash'?", "caption", "U+20AC",
+        "'caption' is missing", "9 errors"}) {
+    EXPECT_NE(r.err.find(w), std::string::npos) << "no '" << w << "' in " << r.err;
+  }
+  EXPECT_EQ(r.err.find('\a'), std::string::npos);  // never raw on the terminal
+  EXPECT_FALSE(fs::exists(path("b.dat")));
+}
+
+TEST_F(QuirvanIssue, BuildWarnsWhatTheViewerWillDoUnasked) {
+  authoring::Issue issue = fixture();
+  issue.sections[0].article =
+      "\xFE"
+      "C195rojo\ny luego\n";
+  for (int k = 0; k < 30; ++k) issue.sections.push_back({"Más " + std::to_string(k), "x", 3, 0});
+  write_file(path("a.dat"), authoring::write_issue(issue));
+  ASSERT_EQ(run({"extract", at("a.dat"), "-o", at("d")}).status, 0);
+  Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* w :
+       {"[[section]] 3 'Silencio", "sequence \"none\" in music file 0 stops the menu's music",
+        "33 sections; the menu shows 31",
+        "section01.txt:2: the colour ROJO set on line 1 colours line 2 only while line 1 is in "
+        "the window"}) {
+    EXPECT_NE(r.err.find(w), std::string::npos) << "no '" << w << "' in " << r.err;
+  }
+  // Asked to, the build repeats the colour instead.
+  std::string manifest = read_file(path("d/issue.toml"));
+  manifest.replace(manifest.find("[issue]"), 7, "[issue]\nrepeat_color = true");
+  write_file(path("d/issue.toml"), manifest);
+  r = run({"build", at("d/issue.toml"), "-o", at("c.dat")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("the colour ROJO"), std::string::npos) << r.err;
+  const std::string built = read_file(path("c.dat"));
+  EXPECT_EQ(authoring::read_issue(Bytes(built.begin(), built.end())).issue.sections[0].article,
+            "\xFE"
+            "C195rojo\n\xFE"
+            "C195y luego\n");
 }
 
 // A sequence the music driver finds past the CAT counts in every command.
