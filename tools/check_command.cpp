@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "authoring/issue_file.h"
+#include "authoring/printable.h"
 #include "tools/command.h"
 
 namespace tool {
@@ -19,7 +20,8 @@ int check_command(const Args& args) {
   const Parsed p = parse_args(args, false, {});
   if (p.positional.size() != 1) throw UsageError("give exactly one issue file");
   const authoring::ReadResult r = authoring::read_issue(read_file(p.positional[0]));
-  for (const std::string& f : r.faults) std::cout << p.positional[0] << ": " << f << "\n";
+  for (const std::string& f : r.faults)
+    std::cout << p.positional[0] << ": " << authoring::printable(f) << "\n";
   if (r.faults.empty()) {
     std::cout << p.positional[0] << ": no faults\n";
     return 0;

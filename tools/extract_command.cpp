@@ -9,6 +9,7 @@
 #include "authoring/issue_file.h"
 #include "authoring/markup.h"
 #include "authoring/midi.h"
+#include "authoring/printable.h"
 #include "authoring/sound.h"
 #include "authoring/title.h"
 #include "authoring/xmi.h"
@@ -46,7 +47,7 @@ int extract_command(const Args& args) {
   const auto file = read_file(p.positional[0]);
   const authoring::ReadResult r = authoring::read_issue(file);
   for (const std::string& f : r.faults)
-    std::cerr << "warning: " << p.positional[0] << ": " << f << "\n";
+    std::cerr << "warning: " << p.positional[0] << ": " << authoring::printable(f) << "\n";
   const authoring::Issue& issue = r.issue;
   if (issue.sections.empty() && issue.phrases.empty() && issue.title.empty()) {
     throw Failure(p.positional[0] + ": nothing readable in this file");

@@ -472,6 +472,34 @@ TEST_F(QuirvanIssue, InfoDescribesTheIssueAsJson) {
   EXPECT_EQ(run({"info", at("a.dat")}).status, 0);
 }
 
+// Texts from the file reach the terminal escaped, and JSON stays JSON.
+TEST_F(QuirvanIssue, TextsFromTheFileNeverReachTheTerminalRaw) {
+  authoring::Issue issue = fixture();
+  issue.sections[0].caption = "Rojo\r\n\t";
+  issue.phrases[0] = "tab\there\x1B";
+  issue.music[3] = {'F', 'O', 'R', 'M', 0, 0, 0, 4, 0x1B, '[', '2', 'J'};
+  write_file(path("a.dat"), authoring::write_issue(issue));
+  auto raw_control = [](const std::string& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\n'; });
+  };
+  const Outcome check = run({"check", at("a.dat")});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find("it begins with 'FORM'"), std::string::npos) << check.out;
+  const Outcome info = run({"info", at("a.dat")});
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("Rojo\\x0D\\x0A\\x09"), std::string::npos) << info.out;
+  const Outcome extract = run({"extract", at("a.dat"), "-o", at("d")});
+  for (const Outcome& r : {check, info, extract}) {
+    EXPECT_FALSE(raw_control(r.out)) << r.out;
+    EXPECT_FALSE(raw_control(r.err)) << r.err;
+  }
+  const Outcome json = run({"info", at("a.dat"), "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const auto j = nlohmann::json::parse(json.out);
+  EXPECT_EQ(j["sections"][0]["caption"], "Rojo\r\n\t");
+}
+
 TEST_F(QuirvanIssue, CommandLineMistakesAreUsageErrors) {
   struct Case {
     std::string args;
