@@ -376,6 +376,22 @@ Article article_from_markup(std::string_view utf8, const std::string& file,
   return a;
 }
 
+std::vector<std::string> lost_colour_warnings(std::string_view cp437, const std::string& name) {
+  Placed placed;
+  placed.bytes.assign(cp437);
+  placed.from.resize(cp437.size());
+  int number = 1;
+  for (const Line& l : lines_of(placed.bytes)) {
+    for (std::size_t at = l.begin; at <= l.end && at < cp437.size(); ++at) {
+      placed.from[at] = Where{number, 1};
+    }
+    ++number;
+  }
+  Article out;
+  if (!cp437.empty()) check_colour_runs(placed, name, out);
+  return out.warnings;
+}
+
 std::string markup_from_article(std::string_view t) {
   std::string out;
   for (std::size_t at = 0; at < t.size(); ++at) {

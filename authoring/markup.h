@@ -36,6 +36,11 @@ Article read_article_markup(std::string_view utf8, const std::string& file,
 Article article_from_markup(std::string_view utf8, const std::string& file,
                             const ArticleOptions& options = {});
 
+// Where a colour carried over from an earlier line is lost once that line
+// scrolls out of the window, in an article as stored; lines count from 1 as
+// the window numbers them. "name:line: ..." each.
+std::vector<std::string> lost_colour_warnings(std::string_view cp437, const std::string& name);
+
 // The reverse; article_from_markup of the result gives back the same bytes.
 std::string markup_from_article(std::string_view cp437);
 

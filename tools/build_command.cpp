@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "authoring/advice.h"
 #include "authoring/cp437.h"
 #include "authoring/issue_file.h"
 #include "authoring/markup.h"
@@ -34,8 +35,6 @@ constexpr std::size_t kMaxPhraseCharacters = authoring::kMaxPhraseBytes - 2;
 constexpr std::size_t kMaxCaptionCharacters = 69;
 constexpr std::size_t kMaxSections = 128;
 constexpr std::size_t kMaxPhrases = 256;
-// Menu line n stands at y = 15n + 10: the 32nd and later fall below the screen.
-constexpr std::size_t kMenuLines = 31;
 constexpr std::size_t kMaxMusicBytes = authoring::kMaxXmiBytes;
 
 // Letters to change, add or drop to turn one word into the other.
@@ -384,10 +383,8 @@ void build(const Manifest& m, const fs::path& output) {
   if (sections == nullptr || sections->empty())
     m.fail(nullptr, "no [[section]]: an issue holds 1 to 128");
   if (sections->size() > kMaxSections) m.fail(&(*sections)[kMaxSections], "more than 128 sections");
-  if (sections->size() > kMenuLines) {
-    warn(m.where(&(*sections)[kMenuLines]) + ": " + std::to_string(sections->size()) +
-         " sections; the menu shows " + std::to_string(kMenuLines) +
-         " on the screen, and those after them cannot be seen (the cursor still reaches them)");
+  if (const auto w = authoring::hidden_sections_warning(sections->size())) {
+    warn(m.where(&(*sections)[authoring::kMenuLines]) + ": " + *w);
   }
   for (std::size_t k = 0; k < sections->size(); ++k) {
     const std::string where = "[[section]] " + std::to_string(k + 1);
@@ -422,13 +419,9 @@ void build(const Manifest& m, const fs::path& output) {
       s.music_file = static_cast<std::int8_t>(number);
       if (seq->value<std::string>() == "none") {
         s.sequence = 9;
-        if (number == 0) {
-          // The menu plays sequence 0 of file 0 and, finding it already chosen,
-          // does not start it again after the stop.
-          warn(m.where(seq) + ": " + where + " '" + caption +
-               "': sequence \"none\" in music file 0 stops the menu's music, and going back to "
-               "the menu does not start it again: the menu stays silent until a section with "
-               "music is opened (\"none\" with another music file keeps the menu's music)");
+        if (const auto w = authoring::silent_menu_warning(static_cast<int>(number), 9,
+                                                          where + " '" + caption + "'")) {
+          warn(m.where(seq) + ": " + *w);
         }
       } else if (music_read[static_cast<std::size_t>(number)]) {
         const auto v = seq->value<std::int64_t>();

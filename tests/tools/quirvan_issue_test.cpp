@@ -367,6 +367,20 @@ TEST_F(QuirvanIssue, BuildReportsEveryMistakeInOneRun) {
   EXPECT_FALSE(fs::exists(path("b.dat")));
 }
 
+TEST_F(QuirvanIssue, BuildStopsListingMistakesAtFifty) {
+  write_file(path("a.dat"), authoring::write_issue(fixture()));
+  ASSERT_EQ(run({"extract", at("a.dat"), "-o", at("d")}).status, 0);
+  std::string bad;
+  for (int k = 0; k < 60; ++k) bad += "€\n";
+  write_file(path("d/articles/section01.txt"), bad);
+  const Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("section01.txt:50:1:"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("section01.txt:51:1:"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("10 more not shown"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("60 errors"), std::string::npos) << r.err;
+}
+
 TEST_F(QuirvanIssue, BuildWarnsWhatTheViewerWillDoUnasked) {
   authoring::Issue issue = fixture();
   issue.sections[0].article =
@@ -383,6 +397,16 @@ TEST_F(QuirvanIssue, BuildWarnsWhatTheViewerWillDoUnasked) {
         "section01.txt:2: the colour ROJO set on line 1 colours line 2 only while line 1 is in "
         "the window"}) {
     EXPECT_NE(r.err.find(w), std::string::npos) << "no '" << w << "' in " << r.err;
+  }
+  // check reads the same from the issue file, and they are no faults.
+  r = run({"check", at("a.dat")});
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (const char* w : {"warning: 33 sections; the menu shows 31", "warning: section 2 'Silencio",
+                        "sequence \"none\" in music file 0",
+                        "warning: section 0 article:2: the colour ROJO set on line 1 colours "
+                        "line 2 only",
+                        "no faults"}) {
+    EXPECT_NE(r.out.find(w), std::string::npos) << "no '" << w << "' in " << r.out;
   }
   // Asked to, the build repeats the colour instead.
   std::string manifest = read_file(path("d/issue.toml"));
