@@ -179,7 +179,7 @@ Placed repeat_colours(const Placed& in) {
   return out;
 }
 
-void check_widths(const Placed& in, const std::string& file, Article& out) {
+void check_widths(const Placed& in, const std::string& file, bool keep_long_lines, Article& out) {
   const std::string& text = in.bytes;
   auto where = [&](std::size_t at) {
     return file + ":" + std::to_string(in.from[std::min(at, in.from.size() - 1)].line) + ": ";
@@ -187,7 +187,12 @@ void check_widths(const Placed& in, const std::string& file, Article& out) {
   int width = 0;
   std::size_t start = 0, over = std::string::npos;
   auto finish = [&](std::size_t at) {
-    if (width > kLineColumns) {
+    if (width > kLineColumns && keep_long_lines) {
+      out.warnings.push_back(where(start) + "line of " + std::to_string(width) +
+                             " characters restarts at " + std::to_string(kLineColumns + 1) +
+                             "; only its last " + std::to_string(width % (kLineColumns + 1)) +
+                             " are drawn");
+    } else if (width > kLineColumns) {
       // Every 81st character empties the line: only what follows the last one shows.
       const Where w = in.from[over];
       out.errors.emplace_back(file, w.line, w.column,
@@ -358,7 +363,7 @@ Article read_article_markup(std::string_view utf8, const std::string& file,
   if (options.reflow_width > 0) placed = reflow(placed, options.reflow_width);
   if (options.repeat_color) placed = repeat_colours(placed);
   if (!placed.bytes.empty()) {
-    check_widths(placed, file, out);
+    check_widths(placed, file, options.keep_long_lines, out);
     if (!options.repeat_color) check_colour_runs(placed, file, out);
   }
   std::stable_sort(out.errors.begin(), out.errors.end(),
@@ -374,6 +379,23 @@ Article article_from_markup(std::string_view utf8, const std::string& file,
   Article a = read_article_markup(utf8, file, options);
   if (!a.errors.empty()) throw a.errors.front();
   return a;
+}
+
+int widest_line(std::string_view t) {
+  int widest = 0, width = 0;
+  for (std::size_t at = 0; at < t.size(); ++at) {
+    if (is_escape(t, at)) {
+      at += kEscapeBytes;
+      if (at >= t.size()) break;
+      ++width;  // the byte after an escape is drawn, whatever it is
+    } else if (t[at] == '\n') {
+      width = 0;
+    } else {
+      width += t[at] == '\t' ? 8 : 1;
+    }
+    widest = std::max(widest, width);
+  }
+  return widest;
 }
 
 std::vector<std::string> lost_colour_warnings(std::string_view cp437, const std::string& name) {

@@ -20,6 +20,9 @@ struct ArticleOptions {
   // Each line that a colour carries over to gets the escape again, so the
   // colour holds however far the window is scrolled.
   bool repeat_color = false;
+  // Lines of more than 80 characters are warned about, not refused: for
+  // stored issues that hold them, so that they build back as they were.
+  bool keep_long_lines = false;
 };
 
 struct Article {
@@ -40,6 +43,10 @@ Article article_from_markup(std::string_view utf8, const std::string& file,
 // scrolls out of the window, in an article as stored; lines count from 1 as
 // the window numbers them. "name:line: ..." each.
 std::vector<std::string> lost_colour_warnings(std::string_view cp437, const std::string& name);
+
+// The widest line of an article as stored, counted as the renderer counts
+// (a tab 8, an escape 0).
+int widest_line(std::string_view cp437);
 
 // The reverse; article_from_markup of the result gives back the same bytes.
 std::string markup_from_article(std::string_view cp437);

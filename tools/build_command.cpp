@@ -28,7 +28,10 @@ constexpr const char* kHelp =
     "title picture (PNG or BMP, 640 x 480), the phrases, the five sounds (WAV or any\n"
     "format libsndfile reads), up to ten music files (.xmi as it is, or Standard MIDI\n"
     "files, one sequence each) and the sections in menu order. Paths are relative to\n"
-    "the manifest's folder. Warnings and progress go to standard error.\n"
+    "the manifest's folder. Warnings and progress go to standard error; every\n"
+    "mistake found is listed (up to 50) before the build stops.\n"
+    "Settings: [issue] dither, reflow, repeat_color; [[section]] reflow,\n"
+    "repeat_color, keep_long_lines.\n"
     "See docs/issue-format.md for the manifest and the article markup.\n";
 
 constexpr std::size_t kMaxPhraseCharacters = authoring::kMaxPhraseBytes - 2;
@@ -390,7 +393,9 @@ void build(const Manifest& m, const fs::path& output) {
     const std::string where = "[[section]] " + std::to_string(k + 1);
     const toml::table* t = (*sections)[k].as_table();
     if (t == nullptr) m.fail(&(*sections)[k], where + " must be a table");
-    m.only(*t, {"caption", "article", "music", "sequence", "reflow", "repeat_color"}, where);
+    m.only(*t,
+           {"caption", "article", "music", "sequence", "reflow", "repeat_color", "keep_long_lines"},
+           where);
     authoring::Section s;
     const std::string caption =
         t->contains("caption") ? m.string(*t, "caption", where) : std::string();
@@ -440,6 +445,7 @@ void build(const Manifest& m, const fs::path& output) {
     authoring::ArticleOptions options;
     options.reflow_width = m.reflow(*t, reflow, where);
     options.repeat_color = m.flag(*t, "repeat_color", repeat_color, where);
+    options.keep_long_lines = m.flag(*t, "keep_long_lines", false, where);
     try {
       s.article = read_article(m, m.file(*t, "article", where), options);
     } catch (const Failures&) {

@@ -116,6 +116,10 @@ int extract_command(const Args& args) {
     toml::table t{{"caption", authoring::cp437_to_utf8(s.caption)},
                   {"article", name},
                   {"music", static_cast<std::int64_t>(s.music_file)}};
+    // build refuses such lines unless told to keep them, as this issue does.
+    if (authoring::widest_line(s.article) > authoring::kLineColumns) {
+      t.insert("keep_long_lines", true);
+    }
     if (s.sequence == 9) {
       t.insert("sequence", "none");
     } else {

@@ -132,6 +132,24 @@ TEST_F(QuirvanIssue, ExtractBuildKeepsCaptionsOfLineEnds) {
   EXPECT_EQ(read_file(path("b.dat")), read_file(path("a.dat")));
 }
 
+// A stored article may hold lines that build now refuses: extract says to keep them.
+TEST_F(QuirvanIssue, ExtractBuildKeepsLinesTheWindowRestarts) {
+  authoring::Issue issue = fixture();
+  issue.sections[1].article = "corta\n" + std::string(100, 'x') + "\n\t" + std::string(75, 'y');
+  write_file(path("a.dat"), authoring::write_issue(issue));
+  ASSERT_EQ(run({"check", at("a.dat")}).status, 0);
+  ASSERT_EQ(run({"extract", at("a.dat"), "-o", at("d")}).status, 0);
+  const std::string manifest = read_file(path("d/issue.toml"));
+  EXPECT_EQ(manifest.find("keep_long_lines"), manifest.rfind("keep_long_lines")) << manifest;
+  const Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("section02.txt:2: line of 100 characters restarts at 81"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("section02.txt:3: line of 83 characters restarts at 81"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(read_file(path("b.dat")), read_file(path("a.dat")));
+}
+
 TEST_F(QuirvanIssue, BuildRefusesBadInputSayingWhatAndWhere) {
   struct Case {
     const char* name;
