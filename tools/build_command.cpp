@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 #include "authoring/advice.h"
 #include "authoring/cp437.h"
@@ -249,8 +250,9 @@ std::string read_article(const Manifest& m, const fs::path& path,
   return article.text;
 }
 
-std::vector<std::uint8_t> read_music(const Manifest& m, const toml::table& t,
-                                     const std::string& where, int& sequences) {
+// Nothing when a MIDI file was refused (each refusal is noted).
+std::optional<std::vector<std::uint8_t>> read_music(const Manifest& m, const toml::table& t,
+                                                    const std::string& where, int& sequences) {
   m.only(t, {"xmi", "midi"}, where);
   std::vector<std::uint8_t> image;
   if (t.empty()) return image;  // an absent file, position and length 0
@@ -272,6 +274,7 @@ std::vector<std::uint8_t> read_music(const Manifest& m, const toml::table& t,
       m.fail(t.get("midi"), where + ": 'midi' must be a list of one or more file names");
     }
     std::vector<std::vector<std::uint8_t>> all;
+    bool failed = false;
     for (const toml::node& n : *list) {
       const auto file = n.value<std::string>();
       if (!file) m.fail(&n, where + ": 'midi' must hold file names");
@@ -282,12 +285,12 @@ std::vector<std::uint8_t> read_music(const Manifest& m, const toml::table& t,
         for (auto& s : authoring::xmi_events_from_smf(read_file(path), name)) {
           all.push_back(std::move(s));
         }
-      } catch (const Failure&) {
-        throw;
       } catch (const std::runtime_error& e) {
-        throw Failure(e.what());
+        m.note(e.what());  // and on to the next file, which may have its own mistakes
+        failed = true;
       }
     }
+    if (failed) return std::nullopt;
     image = authoring::xmi_from_sequences(all);
     sequences = static_cast<int>(all.size());
     if (t["midi"].as_array()->size() > 1) name = where;
@@ -321,7 +324,7 @@ void build(const Manifest& m, const fs::path& output) {
       char mean[16];
       std::snprintf(mean, sizeof mean, "%.1f", title.mean_distance);
       progress(title_path.string() + ": mapped to the fixed colours" +
-               (title_options.dither ? " with error diffusion" : "") + "; colour error " + mean +
+               (title.dithered ? " with error diffusion" : "") + "; colour error " + mean +
                " on average, worst " +
                std::to_string(static_cast<int>(title.worst_distance + 0.5)) + " at (" +
                std::to_string(title.worst_x) + ", " + std::to_string(title.worst_y) +
@@ -370,8 +373,10 @@ void build(const Manifest& m, const fs::path& output) {
     const toml::table* t = (*music)[n].as_table();
     if (t == nullptr) m.fail(&(*music)[n], where + " must be a table");
     try {
-      issue.music[n] = read_music(m, *t, where, sequences[n]);
-      music_read[n] = true;
+      if (auto image = read_music(m, *t, where, sequences[n])) {
+        issue.music[n] = std::move(*image);
+        music_read[n] = true;
+      }
     } catch (const Failures&) {
       throw;
     } catch (const std::runtime_error& e) {

@@ -241,6 +241,16 @@ TEST_F(QuirvanIssue, BuildRefusesBadInputSayingWhatAndWhere) {
          edit(d / "issue.toml", "xmi = \"music/music3.xmi\"", "midi = ['good.mid', 'bad.mid']");
        },
        {"bad.mid: ", "data byte 85h"}},
+      // Each refused file is named, not only the first.
+      {"two MIDI files refused",
+       [&](const fs::path& d) {
+         Bytes mid = one_note_song();
+         mid[mid.size() - 9] = 0x85;
+         write_file(d / "bad.mid", mid);
+         write_file(d / "worse.mid", "MThd");
+         edit(d / "issue.toml", "xmi = \"music/music3.xmi\"", "midi = ['bad.mid', 'worse.mid']");
+       },
+       {"bad.mid: ", "data byte 85h", "worse.mid: ", "2 errors"}},
       {"MIDI with an absurd delay",
        [&](const fs::path& d) {
          // 44 bytes: a delay of 0FFFFFFFh ticks of a quarter each at the slowest tempo.
@@ -383,6 +393,45 @@ TEST_F(QuirvanIssue, BuildReportsEveryMistakeInOneRun) {
   }
   EXPECT_EQ(r.err.find('\a'), std::string::npos);  // never raw on the terminal
   EXPECT_FALSE(fs::exists(path("b.dat")));
+}
+
+// A 24-bit BMP of 640 x 480: dark red at the left to yellow at the right.
+Bytes gradient_bmp() {
+  Bytes bmp(54 + 640 * 480 * 3, 0);
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  support::put32(bmp, 10, 54);
+  support::put32(bmp, 14, 40);
+  support::put32(bmp, 18, 640);
+  support::put32(bmp, 22, 480);
+  bmp[26] = 1;
+  bmp[28] = 24;
+  for (std::size_t i = 0; i < 640 * 480; ++i) {
+    bmp[54 + 3 * i + 1] = static_cast<std::uint8_t>(i % 640 * 255 / 639);  // green
+    bmp[54 + 3 * i + 2] = 255;                                             // red
+  }
+  return bmp;
+}
+
+TEST_F(QuirvanIssue, BuildSaysHowFarATrueColourTitleMoved) {
+  write_file(path("a.dat"), authoring::write_issue(fixture()));
+  ASSERT_EQ(run({"extract", at("a.dat"), "-o", at("d")}).status, 0);
+  write_file(path("d/title.png"), gradient_bmp());  // the name does not matter, the bytes do
+  Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(
+      r.err.find("title.png: mapped to the fixed colours with error diffusion; colour error "),
+      std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(" on average, worst "), std::string::npos) << r.err;
+  std::string manifest = read_file(path("d/issue.toml"));
+  manifest.replace(manifest.find("[issue]"), 7, "[issue]\ndither = false");
+  write_file(path("d/issue.toml"), manifest);
+  r = run({"build", at("d/issue.toml"), "-o", at("c.dat")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("title.png: mapped to the fixed colours; colour error "), std::string::npos)
+      << r.err;
+  EXPECT_NE(read_file(path("b.dat")), read_file(path("c.dat")));
 }
 
 TEST_F(QuirvanIssue, BuildStopsListingMistakesAtFifty) {
