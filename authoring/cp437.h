@@ -32,17 +32,6 @@ void append_utf8(std::string& out, char32_t c);
 // "U+20AC '€'", for messages.
 std::string describe_code_point(char32_t c);
 
-// A text without its UTF-8 byte order mark, if it has one.
-std::string_view without_bom(std::string_view text);
-
-// Where a text first fails to be UTF-8, and a word on why.
-struct Utf8Fault {
-  std::size_t offset = 0;
-  int line = 1, column = 1;
-  std::string what;  // "malformed UTF-8 ...", with a hint when it looks like Latin-1
-};
-std::optional<Utf8Fault> find_utf8_fault(std::string_view text, int first_line = 1);
-
 std::string cp437_to_utf8(std::string_view bytes);
 // Throws TextError naming `file`, the line (counted from `first_line`) and the
 // column. A 0 character is refused: every text of an issue ends at its first 0.

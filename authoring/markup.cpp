@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "authoring/palette.h"
+#include "authoring/utf8.h"
 
 namespace authoring {
 namespace {

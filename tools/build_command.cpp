@@ -14,6 +14,7 @@
 #include "authoring/printable.h"
 #include "authoring/sound.h"
 #include "authoring/title.h"
+#include "authoring/utf8.h"
 #include "authoring/xmi.h"
 #include "tools/command.h"
 
