@@ -308,7 +308,7 @@ void build(const Manifest& m, const fs::path& output) {
 
   authoring::Issue issue;
   const toml::table& head = m.section("issue");
-  m.only(head, {"title", "phrases", "dither", "reflow", "repeat_color"}, "[issue]");
+  m.only(head, {"title", "phrases", "title_alt", "dither", "reflow", "repeat_color"}, "[issue]");
   const int reflow = m.reflow(head, 0, "[issue]");
   const bool repeat_color = m.flag(head, "repeat_color", false, "[issue]");
 
