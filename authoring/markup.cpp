@@ -38,7 +38,8 @@ std::string colour_name(int n) {
 }
 
 // The number an escape's three bytes give, read as the renderer reads them:
-// blanks skipped, a sign, then digits up to the first other byte.
+// blanks skipped, a sign, then digits up to the first other byte; as an
+// entry, 0 to 255.
 int escape_colour(std::string_view t, std::size_t at) {
   const std::string_view digits = t.substr(at + 2, 3);
   std::size_t k = 0;
@@ -49,7 +50,7 @@ int escape_colour(std::string_view t, std::size_t at) {
   for (; k < digits.size() && std::isdigit(static_cast<unsigned char>(digits[k])); ++k) {
     n = n * 10 + (digits[k] - '0');
   }
-  return negative ? -n : n;
+  return (negative ? -n : n) & 0xFF;  // the drawing keeps the low byte
 }
 
 struct Where {

@@ -209,6 +209,8 @@ TEST(Markup, ColoursCarriedToLaterLinesAreWarnedOrRepeated) {
   const Case cases[] = {
       {"a colour on each line", "{color ROJO}uno\n{color ROJO}dos", {}, ""},
       {"back to the default", "{color ROJO}uno\n{color NEGROG}dos\ntres", {}, ""},
+      // 449 is drawn as its low byte, 193: the default colour, nothing to lose.
+      {"a number past 255", "■C449uno\ndos", {}, ""},
       {"carried over two lines",
        "x\n{color AZUL}uno\ndos\n\ntres\n{color NEGROG}cuatro",
        {"a.txt:3: the colour AZUL set on line 2 colours lines 3 to 5 only while line 2 is in the "
