@@ -453,7 +453,11 @@ void build(const Manifest& m, const fs::path& output) {
     options.repeat_color = m.flag(*t, "repeat_color", repeat_color, where);
     options.keep_long_lines = m.flag(*t, "keep_long_lines", false, where);
     try {
-      s.article = read_article(m, m.file(*t, "article", where), options);
+      if (t->contains("article")) {
+        s.article = read_article(m, m.file(*t, "article", where), options);
+      } else {
+        m.note(t, where + ": 'article' is missing");
+      }
     } catch (const Failures&) {
       throw;
     } catch (const std::runtime_error& e) {

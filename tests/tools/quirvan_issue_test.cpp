@@ -379,6 +379,7 @@ TEST_F(QuirvanIssue, BuildReportsEveryMistakeInOneRun) {
   std::string manifest = read_file(path("d/issue.toml"));
   manifest.replace(manifest.find("caption = \"Silencio"), 9, "captoin = ");
   manifest.replace(manifest.find("\"Editorial\""), 11, "\"Edi€\"");
+  manifest.replace(manifest.find("article = \"articles/section03.txt\""), 7, "articel");
   manifest.replace(manifest.find("[sounds]"), 8, "[sounds]\n\"fla\\u0007sh\" = 1");
   write_file(path("d/issue.toml"), manifest);
   const Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
@@ -388,7 +389,8 @@ TEST_F(QuirvanIssue, BuildReportsEveryMistakeInOneRun) {
         "section02.txt:1:3: malformed UTF-8; the file looks like Latin-1", "phrases.txt:2: U+25D9",
         "phrases.txt:3: phrase of 199 characters", "unknown key 'captoin'; did you mean 'caption'?",
         "unknown key 'fla\\x07sh'; did you mean 'flash'?", "caption", "U+20AC",
-        "'caption' is missing", "9 errors"}) {
+        "'caption' is missing", "unknown key 'articel'; did you mean 'article'?",
+        "[[section]] 3: 'article' is missing", "11 errors"}) {
     EXPECT_NE(r.err.find(w), std::string::npos) << "no '" << w << "' in " << r.err;
   }
   EXPECT_EQ(r.err.find('\a'), std::string::npos);  // never raw on the terminal
