@@ -310,11 +310,30 @@ TEST(XmiReader, AcceptsTheThreeShapesAndReportsDamage) {
       {"no end", chunk("FORM", cat({'X', 'M', 'I', 'D'}, chunk("EVNT", {0x90, 60, 1, 2}))), 1,
        "no end-of-track"},
       {"length past the image", Bytes(form.begin(), form.end() - 4), 1, "runs past"},
-      // Found by fuzzing: the driver stops at bytes that are no chunk id, the
-      // reader once stepped over them and counted the sequence after.
+      // The driver walks on past the CAT and into FORMs of other types.
+      {"a sequence after the CAT",
+       cat(cat(chunk("FORM", cat({'X', 'D', 'I', 'R'}, chunk("INFO", {1, 0}))),
+               chunk("CAT ", cat({'X', 'M', 'I', 'D'}, form))),
+           form),
+       2, ""},
+      {"a FORM of another type holding one",
+       chunk("CAT ",
+             cat(cat({'X', 'M', 'I', 'D'}, chunk("FORM", cat({'A', 'B', 'C', 'D'}, form))), form)),
+       2, ""},
+      // The driver stops at an id it cannot read; the message shows it escaped.
+      {"control bytes in an id",
+       cat(chunk("\x01\x02"
+                 "AB",
+                 {0, 0}),
+           form),
+       0, "it begins with '\\x01\\x02AB'"},
+      // Found by fuzzing: bytes that are no chunk id inside the CAT, then a sequence.
       {"no chunk id, then a sequence",
        chunk("CAT ", cat(cat({'X', 'M', 'I', 'D'}, {'F', 'O', 0xD2, 'M', 0, 0, 0, 2, 1, 2}), form)),
-       0, "not a chunk id"},
+       0, "no CAT XMID or FORM XMID"},
+      // Found by fuzzing: a stray byte before a sequence, which the driver steps over.
+      {"stray byte before a sequence",
+       chunk("CAT ", cat(cat(cat({'X', 'M', 'I', 'D'}, form), {'*'}), form)), 2, ""},
   };
   for (const Case& c : cases) {
     const XmiImage image = parse_xmi(c.image);
@@ -332,33 +351,10 @@ TEST(XmiReader, AcceptsTheThreeShapesAndReportsDamage) {
   }
 }
 
-// Damage the music driver reads past, where the reader once counted or kept
-// otherwise and said nothing (found by fuzzing). Each is a fault now, so that
-// check flags the image and build refuses it.
-TEST(XmiReader, ReportsWhatTheDriverReadsOtherwise) {
+// Of two EVNT chunks the driver plays the first; so does the reader.
+TEST(XmiReader, KeepsTheFirstOfTwoEventChunks) {
   const Bytes nine = {0x90, 60, 100, 10, 0x05, 0x05, 0xFF, 0x2F, 0x00};
-  const Bytes form = chunk("FORM", cat({'X', 'M', 'I', 'D'}, chunk("EVNT", nine)));
   const Bytes xmid = {'X', 'M', 'I', 'D'};
-  struct Case {
-    const char* name;
-    Bytes image;
-    const char* error;
-  };
-  const Case cases[] = {
-      // The driver skips the stray byte and finds the second sequence.
-      {"stray byte before a sequence", chunk("CAT ", cat(cat(cat(xmid, form), {'*'}), form)),
-       "runs past its CAT chunk"},
-      {"sequence inside another FORM",
-       chunk("CAT ", cat(xmid, chunk("FORM", cat({'A', 'B', 'C', 'D'}, form)))), "a nested"},
-      {"a second CAT", cat(chunk("CAT ", cat(xmid, form)), chunk("CAT ", cat(xmid, form))),
-       "a further 'CAT ' chunk"},
-  };
-  for (const Case& c : cases) {
-    const XmiImage image = parse_xmi(c.image);
-    EXPECT_NE(image.error.find(c.error), std::string::npos) << c.name << ": " << image.error;
-  }
-
-  // Of two EVNT chunks the driver plays the first.
   const Bytes other = {0x91, 62, 90, 5, 0xFF, 0x2F, 0x00};
   const XmiImage two =
       parse_xmi(chunk("FORM", cat(xmid, cat(chunk("EVNT", nine), chunk("EVNT", other)))));
