@@ -118,8 +118,8 @@ const Bytes kTrackMelody = {
 const Bytes kTrackBass = {0x00, 0x91, 0x24, 0x50, 0x83, 0x00, 0x81, 0x24, 0x00, 0x00,
                           0xD1, 0x30, 0x00, 0xA1, 0x24, 0x10, 0x00, 0xFF, 0x2F, 0x00};
 
-// The slowest tempo, one tick a quarter and one delay of 0FFFFFFFh: 44 bytes
-// that once made the converter allocate 13.5 GB.
+// The slowest tempo, one tick a quarter and one delay of 0FFFFFFFh: the shape
+// of the 44 bytes that once made the converter allocate 13.5 GB.
 Bytes absurd_delay() {
   return smf(0, 1,
              {{0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x90, 0x3C, 0x40,
@@ -371,7 +371,7 @@ int main(int argc, char** argv) {
       put(std::string("corpus/issue_file/") + name + ".dat", issue_bytes(issue));
       put(std::string("issues/") + name + ".dat", issue_bytes(issue));
     }
-    put("issues/slow_huge_article.dat", huge_article_issue());
+    put("issues/huge_article.dat", huge_article_issue());
 
     pictures();
     sounds();

@@ -11,15 +11,15 @@ usage() {
 usage: fuzz/run_viewer.sh --build=DIR [--seconds=N] [--jobs=N] [--timeout=N] [--first-seed=N]
 
 Runs the sanitized viewer of DIR (a build with QUIRVAN_SANITIZE or QUIRVAN_FUZZ)
-on mutations of fuzz/issues/*.dat (but slow_*) for N seconds (default 60), N runs at a time
-(default 2), each bounded by --timeout seconds (default 60). The issues
+on mutations of fuzz/issues/*.dat for N seconds (default 60), N runs at a time
+(default 2), each bounded by --timeout seconds (default 20). The issues
 themselves run first, unmutated. Seeds count up from --first-seed (default 1),
 so the same seed always gives the same input.
 TEXT
 }
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-build="" seconds=60 jobs=2 bound=60 seed=1
+build="" seconds=60 jobs=2 bound=20 seed=1
 for arg in "$@"; do
   case "$arg" in
     --build=*) build="${arg#*=}" ;;
@@ -48,10 +48,9 @@ export LSAN_OPTIONS="exitcode=86"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# Every issue runs once as it is; those named slow_* (a regression input of
-# seconds a run) are not mutated.
+# Every issue runs once as it is, then mutated.
 mapfile -t issues < <(ls "$here"/issues/*.dat)
-mapfile -t bases < <(ls "$here"/issues/*.dat | grep -v '/slow_')
+bases=("${issues[@]}")
 switches=("" "B" "M D" "B D M")
 
 # One run in its own folder: prints nothing and succeeds, or tells why not.
