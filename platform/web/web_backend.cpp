@@ -1,0 +1,196 @@
+#include "platform/web/web_backend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "platform/dac.h"
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/web/page.h"
+#include "platform/web/web_console.h"
+#include "platform/web/web_keys.h"
+
+namespace pc::web {
+namespace {
+
+constexpr double kRefreshMs = 1000.0 / 60.0;
+// The longest the viewer may run without giving the page the thread: beyond
+// it the page stops drawing and taking keys.
+constexpr double kLongestRunMs = 50.0;
+constexpr std::size_t kKeyTextBytes = 64;
+constexpr int kTextTop = (kScreenHeight - kTextHeight) / 2;
+
+std::uint32_t to_rgba(const Rgb6& c) {
+  // Little-endian memory order R, G, B, A, as ImageData wants it.
+  return 0xFF000000u | std::uint32_t{to_8_bits(c.b)} << 16 | std::uint32_t{to_8_bits(c.g)} << 8 |
+         to_8_bits(c.r);
+}
+
+class WebBackend;
+WebBackend* instance = nullptr;
+
+class WebBackend final : public Backend {
+ public:
+  WebBackend() : start_ms_(page::now_ms()), last_yield_ms_(start_ms_) { instance = this; }
+  ~WebBackend() override { instance = nullptr; }
+  WebBackend(const WebBackend&) = delete;
+  WebBackend& operator=(const WebBackend&) = delete;
+
+  bool open_display(DisplayMode mode) override {
+    if (mode == DisplayMode::text) {
+      close_display();
+      return true;
+    }
+    graphics_ = true;
+    shown_once_ = false;
+    return true;
+  }
+
+  void close_display() override {
+    // As on the PC: setting the text mode again leaves a blank screen.
+    if (graphics_) text_screen().clear();
+    graphics_ = false;
+    shown_once_ = false;
+  }
+
+  void present(bool force) override {
+    if (!changed() || dac().mid_entry()) return;
+    const double t = page::now_ms();
+    if (!force && shown_once_ && t - last_present_ms_ < kRefreshMs) return;
+    draw_frame();
+    last_present_ms_ = t;
+  }
+
+  std::uint64_t now() override {
+    const double elapsed = page::now_ms() - start_ms_;
+    return static_cast<std::uint64_t>(elapsed * static_cast<double>(kPitHz) / 1000.0);
+  }
+
+  void wait(WaitReason /*reason*/, std::uint64_t deadline) override {
+    present(false);
+    const std::uint64_t t = now();
+    double ms = 0;
+    if (deadline > t) ms = static_cast<double>(deadline - t) * 1000.0 / static_cast<double>(kPitHz);
+    if (!keys_.empty()) ms = 0;
+    // A deadline already passed still yields when the viewer has held the thread long.
+    if (ms > 0 || page::now_ms() - last_yield_ms_ > kLongestRunMs) yield(ms);
+  }
+
+  void poll_input() override {
+    for (const std::uint8_t byte : keys_) push_key(byte);
+    keys_.clear();
+  }
+
+  void delay_ms(unsigned milliseconds) override {
+    present(false);
+    yield(milliseconds);
+  }
+
+  void take_key(const KeyAction& action) {
+    for (int i = 0; i < action.count; ++i) keys_.push_back(action.bytes[i]);
+  }
+
+ private:
+  bool changed() const {
+    return !shown_once_ || video().generation != shown_video_generation_ ||
+           dac().generation() != shown_dac_generation_ ||
+           (!graphics_ && text_screen().generation() != shown_text_generation_);
+  }
+
+  void yield(double ms) {
+    page::sleep(ms);
+    last_yield_ms_ = page::now_ms();
+    if (page::stop_requested()) dos_exit(0);
+    // What the page showed while the viewer slept may be due now.
+    present(false);
+  }
+
+  void draw_frame() {
+    if (graphics_) {
+      draw_page();
+    } else {
+      draw_text();
+    }
+    page::draw(frame_.data());
+    shown_once_ = true;
+    shown_video_generation_ = video().generation;
+    shown_dac_generation_ = dac().generation();
+    shown_text_generation_ = text_screen().generation();
+  }
+
+  void draw_page() {
+    const Dac& palette = dac();
+    std::array<std::uint32_t, 256> rgba;
+    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = to_rgba(palette.entries()[i]);
+    const VideoMemory& memory = video();
+    const auto& page_bytes = memory.pages[static_cast<std::size_t>(memory.visual_page & 1)];
+    std::uint8_t* out = frame_.data();
+    for (const std::uint8_t index : page_bytes) {
+      std::memcpy(out, &rgba[index], 4);
+      out += 4;
+    }
+  }
+
+  void draw_text() {
+    // The 400 lines of the text mode, centred in the 480 of the canvas.
+    for (std::size_t i = 0; i < frame_.size(); i += 4) {
+      frame_[i] = frame_[i + 1] = frame_[i + 2] = 0;
+      frame_[i + 3] = 0xFF;
+    }
+    text_screen().render(frame_.data() + static_cast<std::size_t>(kTextTop) * kScreenWidth * 4);
+  }
+
+  double start_ms_;
+  double last_yield_ms_;
+  double last_present_ms_ = 0;
+  bool graphics_ = false;
+  bool shown_once_ = false;
+  std::uint64_t shown_video_generation_ = 0;
+  std::uint64_t shown_dac_generation_ = 0;
+  std::uint64_t shown_text_generation_ = 0;
+  std::deque<std::uint8_t> keys_;
+  std::vector<std::uint8_t> frame_ = std::vector<std::uint8_t>(kPageBytes * 4);
+};
+
+char key_text[kKeyTextBytes];
+
+}  // namespace
+
+std::unique_ptr<Backend> make_web_backend() {
+  return std::make_unique<WebBackend>();
+}
+
+}  // namespace pc::web
+
+extern "C" {
+
+// Where the page writes a KeyboardEvent's key (UTF-8, NUL-terminated).
+EMSCRIPTEN_KEEPALIVE char* quirvan_web_key_text() {
+  return pc::web::key_text;
+}
+
+// A key pressed in the page: 0 leaves it to the browser, 1 took it, 2 asks
+// the page to toggle full screen.
+EMSCRIPTEN_KEEPALIVE int quirvan_web_key(unsigned modifiers) {
+  pc::web::key_text[pc::web::kKeyTextBytes - 1] = '\0';
+  const pc::web::KeyAction action = pc::web::translate_key(pc::web::key_text, modifiers);
+  switch (action.kind) {
+    case pc::web::KeyAction::Kind::bytes:
+      if (pc::web::instance != nullptr) pc::web::instance->take_key(action);
+      return 1;
+    case pc::web::KeyAction::Kind::toggle_fullscreen:
+      return 2;
+    case pc::web::KeyAction::Kind::none:
+      return 0;
+  }
+  return 0;
+}
+
+}  // extern "C"

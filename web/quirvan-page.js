@@ -1,0 +1,295 @@
+// The page around the viewer: starts it on an issue (the one beside the page,
+// ?file= on the same site, or one dropped or picked), gives it the canvas, the
+// keys, the sound and the synthesizer, and offers full screen, scaling and mute.
+"use strict";
+
+(function () {
+  const kWidth = 640;
+  const kHeight = 480;
+  const kSampleRate = 44100;
+  const kAudioFrames = 1024;  // ~23 ms a block, as on the desktop
+  const kSoundFont = "TimGM6mb.sf2";
+  const kIssueName = "QUIRVAN1.DAT";
+
+  const canvas = document.getElementById("canvas");
+  const context = canvas.getContext("2d", { alpha: false });
+  const image = context.createImageData(kWidth, kHeight);
+  const status = document.getElementById("status");
+  const screen = document.getElementById("screen");
+  const drop = document.getElementById("drop");
+
+  // What the tests and the curious can read: when the first frame was drawn,
+  // how the last run ended, the running instance.
+  const metrics = { firstFrameMs: null, exitStatus: null, runs: 0 };
+  window.quirvan = { metrics, instance: null, audio: null };
+
+  function say(text) {
+    status.textContent = text;
+  }
+
+  // --- Scaling: whole numbers that fit, like the window; or fit the space.
+  let fit = localStorage.getItem("quirvan.fit") === "1";
+  function layout() {
+    const w = screen.clientWidth;
+    const h = screen.clientHeight;
+    let scale = Math.min(w / kWidth, h / kHeight);
+    if (!fit && scale >= 1) scale = Math.floor(scale);
+    canvas.style.width = Math.floor(kWidth * scale) + "px";
+    canvas.style.height = Math.floor(kHeight * scale) + "px";
+    document.getElementById("scale").textContent = fit ? "A la medida" : "Escala entera";
+  }
+  new ResizeObserver(layout).observe(screen);
+  document.getElementById("scale").addEventListener("click", () => {
+    fit = !fit;
+    localStorage.setItem("quirvan.fit", fit ? "1" : "0");
+    layout();
+  });
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else {
+      screen.requestFullscreen?.().catch(() => {});
+    }
+  }
+  document.getElementById("fullscreen").addEventListener("click", toggleFullscreen);
+
+  // --- Sound: one context for the page. Browsers start it only after a key or
+  // click; we also wait for the SoundFont so the music's first notes are heard.
+  const audio = { context: null, gain: null, node: null, pull: null, timer: 0,
+                  activated: false, synthSettled: false };
+  window.quirvan.audio = audio;
+  let muted = localStorage.getItem("quirvan.muted") === "1";
+  const muteButton = document.getElementById("mute");
+  function showMute() {
+    muteButton.setAttribute("aria-pressed", muted ? "true" : "false");
+    muteButton.textContent = muted ? "Con sonido" : "Silencio";
+    if (audio.gain) audio.gain.gain.value = muted ? 0 : 1;
+  }
+  muteButton.addEventListener("click", () => {
+    muted = !muted;
+    localStorage.setItem("quirvan.muted", muted ? "1" : "0");
+    showMute();
+  });
+  showMute();
+
+  function openAudioContext() {
+    if (audio.context) return true;
+    const AudioContext = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContext) return false;
+    try {
+      audio.context = new AudioContext({ sampleRate: kSampleRate });
+    } catch (e) {
+      return false;
+    }
+    audio.gain = audio.context.createGain();
+    audio.gain.connect(audio.context.destination);
+    showMute();
+    return true;
+  }
+  function resumeAudio() {
+    if (audio.context && audio.activated && audio.synthSettled && audio.context.state !== "running")
+      audio.context.resume().catch(() => {});
+  }
+
+  // The viewer's mix, `frames` long, into the node's two channels.
+  function fill(left, right) {
+    const frames = left.length;
+    for (let done = 0; done < frames;) {
+      const n = Math.min(kAudioFrames, frames - done);
+      const mix = audio.pull ? audio.pull(n) : null;
+      for (let i = 0; i < n; ++i) {
+        left[done + i] = mix ? mix[2 * i] : 0;
+        right[done + i] = mix ? mix[2 * i + 1] : 0;
+      }
+      done += n;
+    }
+  }
+
+  function makePage(synth) {
+    const page = {
+      wake: null,
+      stopRequested: false,
+      synth,
+      draw(rgba) {
+        image.data.set(rgba);
+        context.putImageData(image, 0, 0);
+        if (metrics.firstFrameMs === null) metrics.firstFrameMs = performance.now();
+      },
+      startAudio(pull) {
+        audio.pull = pull;
+        if (openAudioContext()) {
+          const node = audio.context.createScriptProcessor(kAudioFrames, 0, 2);
+          node.onaudioprocess = (e) =>
+            fill(e.outputBuffer.getChannelData(0), e.outputBuffer.getChannelData(1));
+          node.connect(audio.gain);
+          audio.node = node;
+          resumeAudio();
+          return true;
+        }
+        // No sound output: pull at real time all the same, so the music keeps time.
+        let last = performance.now();
+        const sink = [new Float32Array(kAudioFrames), new Float32Array(kAudioFrames)];
+        let owed = 0;
+        audio.timer = setInterval(() => {
+          const now = performance.now();
+          owed += ((now - last) * kSampleRate) / 1000;
+          last = now;
+          while (owed >= kAudioFrames) {
+            fill(sink[0], sink[1]);
+            owed -= kAudioFrames;
+          }
+        }, 10);
+        return false;
+      },
+      stopAudio() {
+        audio.pull = null;
+        if (audio.node) {
+          audio.node.disconnect();
+          audio.node.onaudioprocess = null;
+          audio.node = null;
+        }
+        clearInterval(audio.timer);
+        audio.timer = 0;
+      },
+    };
+    return page;
+  }
+
+  // --- Keys go to the running viewer; the browser keeps the ones it does not take.
+  let current = null;  // { module, page }
+  document.addEventListener("keydown", (event) => {
+    if (!audio.activated) {
+      audio.activated = true;
+      resumeAudio();
+    }
+    if (!current || event.isComposing) return;
+    const m = current.module;
+    const modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) |
+                      (event.altKey ? 4 : 0) | (event.metaKey ? 8 : 0);
+    m.stringToUTF8(event.key, m._quirvan_web_key_text(), 64);
+    const taken = m._quirvan_web_key(modifiers);
+    if (taken === 0) return;
+    event.preventDefault();
+    if (taken === 2) toggleFullscreen();
+    if (current.page.wake) current.page.wake();
+  });
+
+  // --- Running the viewer on an issue's bytes.
+  function viewerArguments() {
+    const query = new URLSearchParams(location.search);
+    const args = [];
+    const ticks = query.get("bios-ticks");
+    if (ticks !== null && /^[0-9]{1,10}$/.test(ticks)) args.push("--bios-ticks=" + ticks);
+    // The viewer's own switches: D no digital sound, M no music, B 16 colours.
+    for (const letter of (query.get("switches") || "").slice(0, 3)) {
+      if ("dmbDMB".includes(letter)) args.push(letter);
+    }
+    return args;
+  }
+
+  let starting = Promise.resolve();
+  function run(bytes, name) {
+    starting = starting.then(() => startViewer(bytes, name));
+    return starting;
+  }
+
+  async function stopViewer() {
+    if (!current) return;
+    const old = current;
+    current = null;
+    if (metrics.exitStatus !== null) return;
+    await new Promise((resolve) => {
+      old.exited = resolve;
+      old.page.stopRequested = true;
+      if (old.page.wake) old.page.wake();
+    });
+  }
+
+  async function startViewer(bytes, name) {
+    await stopViewer();
+    metrics.exitStatus = null;
+    metrics.runs += 1;
+    say(name);
+    const synth = window.QuirvanSynth
+      ? window.QuirvanSynth.create(kSampleRate, kSoundFont) : null;
+    if (synth) {
+      synth.ready.then(() => {}, (e) => console.warn("quirvan: music is silent: " + e.message))
+        .finally(() => { audio.synthSettled = true; resumeAudio(); });
+    } else {
+      audio.synthSettled = true;
+    }
+    const page = makePage(synth);
+    const run = { module: null, page, exited: null };
+    current = run;
+    run.module = await createQuirvan({
+      quirvanPage: page,
+      arguments: viewerArguments(),
+      preRun: [(m) => m.FS.writeFile("/" + kIssueName, bytes)],
+      print: (text) => console.log(text),
+      printErr: (text) => console.warn(text),
+      onExit: (code) => {
+        metrics.exitStatus = code;
+        if (run.exited) run.exited();
+        if (current === run) say(name + ": fin (" + code + "). Recargá la página o abrí otro número.");
+      },
+    });
+    window.quirvan.instance = run.module;
+    canvas.focus();
+  }
+
+  async function fetchIssue(url) {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(url + ": " + response.status + " " + response.statusText);
+    return new Uint8Array(await response.arrayBuffer());
+  }
+
+  // ?file= opens an issue from this same site only: a page that links here
+  // cannot make it fetch from elsewhere.
+  function issueUrl() {
+    const asked = new URLSearchParams(location.search).get("file");
+    if (asked === null) return { url: kIssueName, name: kIssueName };
+    let url;
+    try {
+      url = new URL(asked, location.href);
+    } catch (e) {
+      throw new Error("?file=" + asked + ": not a URL");
+    }
+    if (url.origin !== location.origin) throw new Error("?file=" + asked + ": only files of this site open");
+    return { url: url.href, name: decodeURIComponent(url.pathname.split("/").pop() || kIssueName) };
+  }
+
+  async function openFile(file) {
+    if (!file) return;
+    run(new Uint8Array(await file.arrayBuffer()), file.name);
+  }
+  document.getElementById("picker").addEventListener("change", (event) => {
+    openFile(event.target.files[0]);
+    event.target.value = "";
+  });
+  screen.addEventListener("dragover", (event) => {
+    event.preventDefault();
+    drop.hidden = false;
+  });
+  screen.addEventListener("dragleave", () => { drop.hidden = true; });
+  screen.addEventListener("drop", (event) => {
+    event.preventDefault();
+    drop.hidden = true;
+    openFile(event.dataTransfer.files[0]);
+  });
+
+  // Offline once loaded: the service worker keeps a copy of every file.
+  if ("serviceWorker" in navigator && location.protocol !== "file:") {
+    navigator.serviceWorker.register("service-worker.js").catch(() => {});
+  }
+
+  layout();
+  (async () => {
+    try {
+      const { url, name } = issueUrl();
+      run(await fetchIssue(url), name);
+    } catch (e) {
+      say(e.message);
+    }
+  })();
+})();
