@@ -57,7 +57,7 @@
   // --- Sound: one context for the page. Browsers start it only after a key or
   // click; we also wait for the SoundFont so the music's first notes are heard.
   const audio = { context: null, gain: null, node: null, pull: null, timer: 0,
-                  activated: false, synthSettled: false };
+                  synthSettled: false, blocks: 0 };
   window.quirvan.audio = audio;
   let muted = localStorage.getItem("quirvan.muted") === "1";
   const muteButton = document.getElementById("mute");
@@ -82,19 +82,23 @@
     } catch (e) {
       return false;
     }
+    // Held until the SoundFont is in, even where the browser would start it at once.
+    if (!audio.synthSettled) audio.context.suspend();
     audio.gain = audio.context.createGain();
     audio.gain.connect(audio.context.destination);
     showMute();
     return true;
   }
   function resumeAudio() {
-    if (audio.context && audio.activated && audio.synthSettled && audio.context.state !== "running")
+    // Without a key or click first, most browsers leave it suspended: the next key tries again.
+    if (audio.context && audio.synthSettled && audio.context.state !== "running")
       audio.context.resume().catch(() => {});
   }
 
   // The viewer's mix, `frames` long, into the node's two channels.
   function fill(left, right) {
     const frames = left.length;
+    audio.blocks += 1;
     for (let done = 0; done < frames;) {
       const n = Math.min(kAudioFrames, frames - done);
       const mix = audio.pull ? audio.pull(n) : null;
@@ -159,10 +163,7 @@
   // --- Keys go to the running viewer; the browser keeps the ones it does not take.
   let current = null;  // { module, page }
   document.addEventListener("keydown", (event) => {
-    if (!audio.activated) {
-      audio.activated = true;
-      resumeAudio();
-    }
+    resumeAudio();
     if (!current || event.isComposing) return;
     const m = current.module;
     const modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) |
@@ -208,6 +209,7 @@
 
   async function startViewer(bytes, name) {
     await stopViewer();
+    window.quirvan.instance = null;
     metrics.exitStatus = null;
     metrics.runs += 1;
     say(name);

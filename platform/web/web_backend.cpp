@@ -7,12 +7,15 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "platform/dac.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/pic.h"
+#include "platform/state.h"
 #include "platform/web/page.h"
 #include "platform/web/web_console.h"
 #include "platform/web/web_keys.h"
@@ -21,6 +24,7 @@ namespace pc::web {
 namespace {
 
 constexpr double kRefreshMs = 1000.0 / 60.0;
+constexpr double kPitRate = static_cast<double>(kPitHz);  // timer cycles a second
 // The longest the viewer may run without giving the page the thread: beyond
 // it the page stops drawing and taking keys.
 constexpr double kLongestRunMs = 50.0;
@@ -70,17 +74,24 @@ class WebBackend final : public Backend {
 
   std::uint64_t now() override {
     const double elapsed = page::now_ms() - start_ms_;
-    return static_cast<std::uint64_t>(elapsed * static_cast<double>(kPitHz) / 1000.0);
+    return static_cast<std::uint64_t>(elapsed * kPitRate / 1000.0);
   }
 
   void wait(WaitReason /*reason*/, std::uint64_t deadline) override {
-    present(false);
-    const std::uint64_t t = now();
-    double ms = 0;
-    if (deadline > t) ms = static_cast<double>(deadline - t) * 1000.0 / static_cast<double>(kPitHz);
-    if (!keys_.empty()) ms = 0;
-    // A deadline already passed still yields when the viewer has held the thread long.
-    if (ms > 0 || page::now_ms() - last_yield_ms_ > kLongestRunMs) yield(ms);
+    const double deadline_ms = start_ms_ + static_cast<double>(deadline) * 1000.0 / kPitRate;
+    for (;;) {
+      present(false);
+      const double t = page::now_ms();
+      if (!keys_.empty() || t >= deadline_ms) {
+        // A wait with nothing to wait for still yields when the viewer has held the thread long.
+        if (t - last_yield_ms_ > kLongestRunMs) yield(0);
+        return;
+      }
+      // A frame the refresh held back is shown as soon as the refresh allows.
+      double wake = deadline_ms;
+      if (present_due_later()) wake = std::min(wake, last_present_ms_ + kRefreshMs);
+      yield(wake - t);
+    }
   }
 
   void poll_input() override {
@@ -89,8 +100,15 @@ class WebBackend final : public Backend {
   }
 
   void delay_ms(unsigned milliseconds) override {
-    present(false);
-    yield(milliseconds);
+    const double until = page::now_ms() + milliseconds;
+    for (;;) {
+      present(false);
+      const double t = page::now_ms();
+      if (t >= until) return;
+      double wake = until;
+      if (present_due_later()) wake = std::min(wake, last_present_ms_ + kRefreshMs);
+      yield(wake - t);
+    }
   }
 
   void take_key(const KeyAction& action) {
@@ -104,12 +122,13 @@ class WebBackend final : public Backend {
            (!graphics_ && text_screen().generation() != shown_text_generation_);
   }
 
+  // Something new to show that the refresh limit held back.
+  bool present_due_later() const { return changed() && !dac().mid_entry(); }
+
   void yield(double ms) {
     page::sleep(ms);
     last_yield_ms_ = page::now_ms();
     if (page::stop_requested()) dos_exit(0);
-    // What the page showed while the viewer slept may be due now.
-    present(false);
   }
 
   void draw_frame() {
@@ -191,6 +210,25 @@ EMSCRIPTEN_KEEPALIVE int quirvan_web_key(unsigned modifiers) {
       return 0;
   }
   return 0;
+}
+
+// For the page's tools and tests: the visible page's 640 x 480 palette
+// indices, and the machine's state as the headless runner's "state" writes it.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* quirvan_web_visible_page() {
+  const pc::VideoMemory& memory = pc::video();
+  return memory.pages[static_cast<std::size_t>(memory.visual_page & 1)].data();
+}
+
+// Ticks delivered since the start: with the starting BIOS count, the count
+// that seeded the random order.
+EMSCRIPTEN_KEEPALIVE double quirvan_web_ticks_delivered() {
+  return static_cast<double>(pc::ticks_delivered());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* quirvan_web_state() {
+  static std::string text;
+  text = pc::machine_state().dump();
+  return text.c_str();
 }
 
 }  // extern "C"

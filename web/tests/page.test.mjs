@@ -1,0 +1,224 @@
+// The web viewer as a reader meets it: the page in headless Chromium, served
+// from a local server, against the headless runner's shots of the same keys.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { launch, readIndexedPng, runHeadless, serve, site } from "./support.mjs";
+
+const kIssue = path.join(site, "QUIRVAN1.DAT");
+const kTicks = 1234;  // the BIOS tick count both runs start from: same plasma, same order
+// Long enough for a loaded 2-core machine; a pass takes a fraction of it.
+const kPatienceMs = 30000;
+
+let chromium;
+let server;
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(site, "quirvan.wasm")), `${site}: build it with scripts/web.sh --build`);
+  chromium = await launch();
+  server = await serve(site, { "/numeros/otro.dat": kIssue });
+});
+after(async () => {
+  await chromium?.close();
+  await server?.close();
+});
+
+async function openPage(query = "") {
+  const page = await chromium.browser.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(error.message));
+  await page.goto(server.url + "index.html" + query);
+  return { page, problems };
+}
+
+function waitFor(page, fn, arg) {
+  return page.waitForFunction(fn, { timeout: kPatienceMs, polling: 50 }, arg);
+}
+
+// The page's own state dump, as the headless runner's "state" writes it.
+function state(page) {
+  return page.evaluate(() => {
+    const m = window.quirvan.instance;
+    return m ? JSON.parse(m.UTF8ToString(m._quirvan_web_state())) : null;
+  });
+}
+
+// Waits until the visible page holds the shot's palette indices and the canvas
+// shows them through the DAC as it is now; returns the differences last seen.
+async function waitForShot(page, shot) {
+  const reference = Buffer.from(shot.pixels).toString("base64");
+  const handle = await page.waitForFunction((encoded) => {
+    const m = window.quirvan.instance;
+    if (!m) return false;
+    const wanted = Uint8Array.from(atob(encoded), (c) => c.charCodeAt(0));
+    const at = m._quirvan_web_visible_page();
+    const shown = m.HEAPU8.subarray(at, at + wanted.length);
+    const dac = JSON.parse(m.UTF8ToString(m._quirvan_web_state())).dac;
+    const canvas = document.getElementById("canvas");
+    const rgba = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    const to8 = (v) => (v << 2) | (v >> 4);
+    let indices = 0, pixels = 0;
+    for (let i = 0; i < wanted.length; ++i) {
+      if (shown[i] !== wanted[i]) ++indices;
+      const [r, g, b] = dac[wanted[i]];
+      if (rgba[4 * i] !== to8(r) || rgba[4 * i + 1] !== to8(g) || rgba[4 * i + 2] !== to8(b)) ++pixels;
+    }
+    window.quirvan.lastComparison = { indices, pixels };
+    return indices === 0 && pixels === 0;
+  }, { timeout: kPatienceMs, polling: 50 }, reference).catch(async (error) => {
+    const last = await page.evaluate(() => window.quirvan.lastComparison);
+    throw new Error(`canvas never matched the shot: ${JSON.stringify(last)} (${error.message})`);
+  });
+  await handle.dispose();
+}
+
+// The viewer seeds its random order (the plasma among it) with the BIOS count
+// after the disclaimer's key, and in the page ticks pass before that key; so
+// the reference run is the one, of the counts the page can have seeded with,
+// whose title has the page's palette indices.
+async function referenceFor(page, before, keys) {
+  const after = await page.evaluate(() => window.quirvan.instance._quirvan_web_ticks_delivered());
+  const shown = Buffer.from(await page.evaluate(() => {
+    const m = window.quirvan.instance;
+    const at = m._quirvan_web_visible_page();
+    return Array.from(m.HEAPU8.subarray(at, at + 640 * 480));
+  }));
+  for (let ticks = kTicks + before; ticks <= kTicks + after; ++ticks) {
+    const dir = runHeadless(kIssue, ["key s", "shot title.png", ...keys],
+                            [`--bios-ticks=${ticks}`, "d", "m"]);
+    if (shown.equals(Buffer.from(readIndexedPng(path.join(dir, "title.png")).pixels))) return dir;
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  throw new Error(`no BIOS count from ${kTicks + before} to ${kTicks + after} gives the page's title`);
+}
+
+// Presses `s` and waits for the title: the tick handler goes in once it is drawn.
+async function acceptDisclaimer(page) {
+  await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);
+  const before = await page.evaluate(() => window.quirvan.instance._quirvan_web_ticks_delivered());
+  await page.keyboard.press("s");
+  await waitFor(page, () => {
+    const m = window.quirvan.instance;
+    return JSON.parse(m.UTF8ToString(m._quirvan_web_state())).tick_handler_installed === true;
+  });
+  return before;
+}
+
+describe("the sample issue in the page", () => {
+  test("shows the disclaimer, then the title, the menu and an article as the headless runner does",
+       async (t) => {
+    const { page, problems } = await openPage(`?bios-ticks=${kTicks}&switches=dm`);
+    await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);
+    const loaded = await page.evaluate(() => window.quirvan.metrics.firstFrameMs);
+    t.diagnostic(`page load to the disclaimer on screen: ${loaded.toFixed(0)} ms`);
+    assert.equal((await state(page)).mode, "text");
+
+    const reference = await referenceFor(page, await acceptDisclaimer(page),
+                                         ["key space", "shot menu.png", "key enter", "shot article.png"]);
+    try {
+      await waitForShot(page, readIndexedPng(path.join(reference, "title.png")));
+      await page.keyboard.press("Space");
+      await waitForShot(page, readIndexedPng(path.join(reference, "menu.png")));
+      await page.keyboard.press("Enter");
+      await waitForShot(page, readIndexedPng(path.join(reference, "article.png")));
+    } finally {
+      fs.rmSync(reference, { recursive: true, force: true });
+    }
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test("F10 ends the run with status 0", async () => {
+    const { page } = await openPage(`?bios-ticks=${kTicks}&switches=dm`);
+    await acceptDisclaimer(page);
+    await page.keyboard.press("Space");
+    await page.keyboard.press("F10");
+    await waitFor(page, () => window.quirvan.metrics.exitStatus !== null);
+    assert.equal(await page.evaluate(() => window.quirvan.metrics.exitStatus), 0);
+    await page.close();
+  });
+});
+
+describe("sound", () => {
+  test("the audio context runs after the first key, pulling the mix with the music's SoundFont in",
+       async (t) => {
+    const { page, problems } = await openPage();
+    await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);
+    assert.notEqual(await page.evaluate(() => window.quirvan.audio.context.state), "running");
+    await page.keyboard.press("s");
+    await waitFor(page, () => window.quirvan.audio.context.state === "running");
+    const blocks = await page.evaluate(() => window.quirvan.audio.blocks);
+    await waitFor(page, (seen) => window.quirvan.audio.blocks > seen + 4, blocks);
+    assert.ok(await page.evaluate(() => window.quirvan.instance.quirvanPage.synth.synth !== null));
+
+    const bytes = await page.evaluate(() =>
+      performance.getEntriesByType("navigation").concat(performance.getEntriesByType("resource"))
+        .reduce((sum, entry) => sum + entry.encodedBodySize, 0));
+    t.diagnostic(`download with the SoundFont: ${(bytes / 1e6).toFixed(2)} MB`);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
+
+describe("opening an issue", () => {
+  const statusText = (page) => page.$eval("#status", (e) => e.textContent);
+
+  test("?file= opens one from the same site", async () => {
+    const { page } = await openPage("?file=numeros/otro.dat");
+    await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);
+    assert.equal(await statusText(page), "otro.dat");
+    await page.keyboard.press("n");  // the disclaimer's refusal: the viewer reads the file's keys
+    await waitFor(page, () => window.quirvan.metrics.exitStatus !== null);
+    assert.equal(await page.evaluate(() => window.quirvan.metrics.exitStatus), 1);
+    await page.close();
+  });
+
+  for (const [name, file, says] of [
+    ["from another site", () => server.url.replace("127.0.0.1", "localhost") + "QUIRVAN1.DAT",
+     "only files of this site open"],
+    ["as a scheme of its own", () => "data:application/octet-stream,QUIRVAN", "only files of this site open"],
+    ["that is missing", () => "numeros/no-esta.dat", "404"],
+  ]) {
+    test(`?file= refuses one ${name} and says why`, async () => {
+      const { page } = await openPage("?file=" + encodeURIComponent(file()));
+      await waitFor(page, (text) => document.getElementById("status").textContent.includes(text), says);
+      assert.equal(await page.evaluate(() => window.quirvan.metrics.runs), 0);
+      await page.close();
+    });
+  }
+
+  test("the file picker starts the viewer again on the picked issue", async () => {
+    const { page, problems } = await openPage();
+    await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);
+    await page.keyboard.press("s");
+    await waitFor(page, () => window.quirvan.instance &&
+      JSON.parse(window.quirvan.instance.UTF8ToString(window.quirvan.instance._quirvan_web_state())).mode === "256");
+    const first = await page.evaluate(() => window.quirvan.instance);
+    const picker = await page.$("#picker");
+    await picker.uploadFile(kIssue);
+    await waitFor(page, () => window.quirvan.metrics.runs === 2 && window.quirvan.instance !== null);
+    assert.equal((await state(page)).mode, "text");
+    await page.keyboard.press("n");
+    await waitFor(page, () => window.quirvan.metrics.exitStatus === 1);
+    assert.notEqual(first, null);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
+
+describe("offline", () => {
+  test("once loaded, the page opens again with the server gone", async () => {
+    const own = await serve(site);
+    const page = await chromium.browser.newPage();
+    await page.goto(own.url + "index.html");
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    // The second load goes through the service worker, which keeps every file.
+    await page.reload();
+    await waitFor(page, () => navigator.serviceWorker.controller !== null && window.quirvan.audio.synthSettled);
+    await own.close();
+    await page.reload();
+    await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);
+    await page.close();
+  });
+});
