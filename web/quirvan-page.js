@@ -57,7 +57,7 @@
   // --- Sound: one context for the page. Browsers start it only after a key or
   // click; we also wait for the SoundFont so the music's first notes are heard.
   const audio = { context: null, gain: null, node: null, pull: null, timer: 0,
-                  synthSettled: false, blocks: 0 };
+                  synthSettled: false, blocks: 0, peak: 0 };
   window.quirvan.audio = audio;
   let muted = localStorage.getItem("quirvan.muted") === "1";
   const muteButton = document.getElementById("mute");
@@ -106,6 +106,7 @@
         left[done + i] = mix ? mix[2 * i] : 0;
         right[done + i] = mix ? mix[2 * i + 1] : 0;
       }
+      if (mix) for (let i = 0; i < 2 * n; ++i) audio.peak = Math.max(audio.peak, Math.abs(mix[i]));
       done += n;
     }
   }

@@ -17,7 +17,12 @@ EM_JS(void, quirvan_page_sleep, (double ms), {
       done = true;
       clearTimeout(timer);
       page.wake = null;
-      wake_up();
+      // The viewer may end in what runs now; its exit is no error of the page's.
+      try {
+        wake_up();
+      } catch (e) {
+        if (!(e instanceof ExitStatus) && e !== "unwind") throw e;
+      }
     };
     timer = setTimeout(finish, ms);
     page.wake = finish;

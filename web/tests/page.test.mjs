@@ -130,20 +130,22 @@ describe("the sample issue in the page", () => {
   });
 
   test("F10 ends the run with status 0", async () => {
-    const { page } = await openPage(`?bios-ticks=${kTicks}&switches=dm`);
+    const { page, problems } = await openPage(`?bios-ticks=${kTicks}&switches=dm`);
     await acceptDisclaimer(page);
     await page.keyboard.press("Space");
     await page.keyboard.press("F10");
     await waitFor(page, () => window.quirvan.metrics.exitStatus !== null);
     assert.equal(await page.evaluate(() => window.quirvan.metrics.exitStatus), 0);
+    assert.deepEqual(problems, []);
     await page.close();
   });
 });
 
 describe("sound", () => {
-  test("the audio context runs after the first key, pulling the mix with the music's SoundFont in",
+  test("the audio context runs after the first key and plays the music through FluidSynth",
        async (t) => {
-    const { page, problems } = await openPage();
+    // Without digital sound, whatever is heard is the synthesizer's.
+    const { page, problems } = await openPage("?switches=d");
     await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);
     assert.notEqual(await page.evaluate(() => window.quirvan.audio.context.state), "running");
     await page.keyboard.press("s");
@@ -151,6 +153,8 @@ describe("sound", () => {
     const blocks = await page.evaluate(() => window.quirvan.audio.blocks);
     await waitFor(page, (seen) => window.quirvan.audio.blocks > seen + 4, blocks);
     assert.ok(await page.evaluate(() => window.quirvan.instance.quirvanPage.synth.synth !== null));
+    // The menu music starts with the title.
+    await waitFor(page, () => window.quirvan.audio.peak > 0.01);
 
     const bytes = await page.evaluate(() =>
       performance.getEntriesByType("navigation").concat(performance.getEntriesByType("resource"))
