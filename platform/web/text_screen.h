@@ -13,8 +13,8 @@ constexpr int kTextColumns = 80;
 constexpr int kTextRows = 25;
 constexpr int kCellWidth = 8;
 constexpr int kCellHeight = 16;
-constexpr int kTextWidth = kTextColumns * kCellWidth;   // 640
-constexpr int kTextHeight = kTextRows * kCellHeight;    // 400
+constexpr int kTextWidth = kTextColumns * kCellWidth;  // 640
+constexpr int kTextHeight = kTextRows * kCellHeight;   // 400
 constexpr std::uint8_t kDefaultAttribute = 0x07;       // light grey on black
 
 class TextScreen {

@@ -59,7 +59,8 @@ KeyAction translate_key(std::string_view key, unsigned modifiers) {
       }
       number = number * 10 + (c - '0');
     }
-    if (number >= 1 && number <= 10) return extended(static_cast<std::uint8_t>(scan::kF1 + number - 1));
+    if (number >= 1 && number <= 10)
+      return extended(static_cast<std::uint8_t>(scan::kF1 + number - 1));
   }
   if (key == "Enter") {
     if (alt) {

@@ -35,10 +35,10 @@ int main(int argc, char* argv[]) {
   const pc::ParsedOptions parsed = pc::parse_options(argc, argv);
   std::string error = parsed.error;
   const pc::Options& options = parsed.options;
-  if (error.empty() && (options.headless || options.help || options.version ||
-                        !options.script.empty() || !options.trace.empty() ||
-                        !options.audio_out.empty() || options.scale != 0 || options.fullscreen ||
-                        options.fail_graphics != pc::FailGraphics::none)) {
+  if (error.empty() &&
+      (options.headless || options.help || options.version || !options.script.empty() ||
+       !options.trace.empty() || !options.audio_out.empty() || options.scale != 0 ||
+       options.fullscreen || options.fail_graphics != pc::FailGraphics::none)) {
     error = "quirvan: the page takes only --bios-ticks, --heap and --file";
   }
   if (!error.empty()) {
