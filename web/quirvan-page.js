@@ -82,7 +82,8 @@
     } catch (e) {
       return false;
     }
-    // Held until the SoundFont is in, even where the browser would start it at once.
+    // Port: held until the SoundFont is in, even where the browser would start
+    // it at once; the music's clock is the sound, so it waits too.
     if (!audio.synthSettled) audio.context.suspend();
     audio.gain = audio.context.createGain();
     audio.gain.connect(audio.context.destination);
@@ -247,8 +248,8 @@
     return new Uint8Array(await response.arrayBuffer());
   }
 
-  // ?file= opens an issue from this same site only: a page that links here
-  // cannot make it fetch from elsewhere.
+  // Port: ?file= opens an issue from this same site only: a page that links
+  // here cannot make it fetch from elsewhere.
   function issueUrl() {
     const asked = new URLSearchParams(location.search).get("file");
     if (asked === null) return { url: kIssueName, name: kIssueName };

@@ -53,6 +53,8 @@ void TextScreen::line_feed() {
 
 void TextScreen::put(std::uint8_t glyph) {
   cells_[index(column_, row_)] = static_cast<std::uint16_t>(kDefaultAttribute << 8 | glyph);
+  // As on the PC: the 80th character moves the cursor down at once, so a line
+  // feed after it leaves a blank line.
   if (++column_ == kTextColumns) {
     column_ = 0;
     line_feed();
@@ -96,6 +98,7 @@ void TextScreen::render(std::uint8_t* rgba) const {
       const auto& fore = kTextColours[(cell >> 8) & 0x0F];
       const auto& back = kTextColours[(cell >> 12) & 0x07];
       for (int y = 0; y < kCellHeight; ++y) {
+        // Port: the 8 x 8 font with its rows doubled stands in for the VGA's text font.
         const std::uint8_t bits = glyph[y / 2];
         std::uint8_t* out =
             rgba + 4 * (static_cast<std::size_t>(row * kCellHeight + y) * kTextWidth +

@@ -83,7 +83,8 @@ class WebBackend final : public Backend {
       present(false);
       const double t = page::now_ms();
       if (!keys_.empty() || t >= deadline_ms) {
-        // A wait with nothing to wait for still yields when the viewer has held the thread long.
+        // Port: a wait with nothing to wait for still yields when the viewer
+        // has held the thread long, or the page would stop drawing and taking keys.
         if (t - last_yield_ms_ > kLongestRunMs) yield(0);
         return;
       }
@@ -128,6 +129,7 @@ class WebBackend final : public Backend {
   void yield(double ms) {
     page::sleep(ms);
     last_yield_ms_ = page::now_ms();
+    // Port: another issue was opened; this run ends as a closed window ends it.
     if (page::stop_requested()) dos_exit(0);
   }
 
