@@ -27,15 +27,17 @@
     status.textContent = text;
   }
 
-  // --- Scaling: whole numbers that fit, like the window; or fit the space.
+  // --- Scaling: whole numbers of the screen's own pixels that fit, like the
+  // window; or fit the space. Smaller than 640 x 480, it always fits.
   let fit = localStorage.getItem("quirvan.fit") === "1";
   function layout() {
-    const w = screen.clientWidth;
-    const h = screen.clientHeight;
+    const ratio = window.devicePixelRatio || 1;
+    const w = screen.clientWidth * ratio;
+    const h = screen.clientHeight * ratio;
     let scale = Math.min(w / kWidth, h / kHeight);
     if (!fit && scale >= 1) scale = Math.floor(scale);
-    canvas.style.width = Math.floor(kWidth * scale) + "px";
-    canvas.style.height = Math.floor(kHeight * scale) + "px";
+    canvas.style.width = (kWidth * scale) / ratio + "px";
+    canvas.style.height = (kHeight * scale) / ratio + "px";
     document.getElementById("scale").textContent = fit ? "A la medida" : "Escala entera";
   }
   new ResizeObserver(layout).observe(screen);
@@ -163,7 +165,8 @@
   }
 
   // --- Keys go to the running viewer; the browser keeps the ones it does not take.
-  let current = null;  // { module, page }
+  let current = null;  // the running viewer: { module, page, exited }
+  document.addEventListener("pointerdown", resumeAudio);
   document.addEventListener("keydown", (event) => {
     resumeAudio();
     if (!current || event.isComposing) return;
@@ -201,7 +204,6 @@
     if (!current) return;
     const old = current;
     current = null;
-    if (metrics.exitStatus !== null) return;
     await new Promise((resolve) => {
       old.exited = resolve;
       old.page.stopRequested = true;
@@ -235,7 +237,10 @@
       onExit: (code) => {
         metrics.exitStatus = code;
         if (run.exited) run.exited();
-        if (current === run) say(name + ": fin (" + code + "). Recargá la página o abrí otro número.");
+        if (current !== run) return;
+        // An ended viewer takes no more keys; the browser has them back.
+        current = null;
+        say(name + ": fin (" + code + "). Recargá la página o abrí otro número.");
       },
     });
     window.quirvan.instance = run.module;
