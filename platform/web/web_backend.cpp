@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/dac.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
@@ -182,9 +184,17 @@ class WebBackend final : public Backend {
 
 char key_text[kKeyTextBytes];
 
+// What was last written stays on the screen after the program ends, as the
+// PC's screen kept it: the farewell after the text mode comes back.
+void show_last_frame() {
+  if (instance != nullptr) instance->present(true);
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> make_web_backend() {
+  static const bool registered = std::atexit(show_last_frame) == 0;
+  (void)registered;
   return std::make_unique<WebBackend>();
 }
 
@@ -215,7 +225,8 @@ EMSCRIPTEN_KEEPALIVE int quirvan_web_key(unsigned modifiers) {
 }
 
 // For the page's tools and tests: the visible page's 640 x 480 palette
-// indices, and the machine's state as the headless runner's "state" writes it.
+// indices, and the machine's state as the headless runner's "state" writes it,
+// with the text screen's rows (UTF-8, trailing blanks cut).
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* quirvan_web_visible_page() {
   const pc::VideoMemory& memory = pc::video();
   return memory.pages[static_cast<std::size_t>(memory.visual_page & 1)].data();
@@ -229,7 +240,19 @@ EMSCRIPTEN_KEEPALIVE double quirvan_web_ticks_delivered() {
 
 EMSCRIPTEN_KEEPALIVE const char* quirvan_web_state() {
   static std::string text;
-  text = pc::machine_state().dump();
+  nlohmann::json state = pc::machine_state();
+  const pc::web::TextScreen& screen = pc::web::text_screen();
+  nlohmann::json rows = nlohmann::json::array();
+  for (int row = 0; row < pc::web::kTextRows; ++row) {
+    std::string line;
+    for (int column = 0; column < pc::web::kTextColumns; ++column) {
+      pc::append_utf8(line, pc::cp437_to_unicode(screen.character(column, row)));
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    rows.push_back(std::move(line));
+  }
+  state["text_screen"] = std::move(rows);
+  text = state.dump();
   return text.c_str();
 }
 

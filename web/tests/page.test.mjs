@@ -112,7 +112,10 @@ describe("the sample issue in the page", () => {
     await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);
     const loaded = await page.evaluate(() => window.quirvan.metrics.firstFrameMs);
     t.diagnostic(`page load to the disclaimer on screen: ${loaded.toFixed(0)} ms`);
-    assert.equal((await state(page)).mode, "text");
+    const disclaimer = await state(page);
+    assert.equal(disclaimer.mode, "text");
+    assert.ok(disclaimer.text_screen.includes(" ".repeat(32) + "DISCLAIMER"), disclaimer.text_screen.join("\n"));
+    assert.ok(disclaimer.text_screen.includes("¿Acepta esto?[Si/No]"));
 
     const reference = await referenceFor(page, await acceptDisclaimer(page),
                                          ["key space", "shot menu.png", "key enter", "shot article.png"]);
@@ -136,6 +139,20 @@ describe("the sample issue in the page", () => {
     await page.keyboard.press("F10");
     await waitFor(page, () => window.quirvan.metrics.exitStatus !== null);
     assert.equal(await page.evaluate(() => window.quirvan.metrics.exitStatus), 0);
+    // The canvas shows the text screen again, with the farewell on it: light
+    // grey text in the 400 lines of the text mode, black above and below them.
+    const { above, text } = await page.evaluate(() => {
+      const rgba = document.getElementById("canvas").getContext("2d").getImageData(0, 0, 640, 480).data;
+      let above = 0, text = 0;
+      for (let i = 0; i < rgba.length; i += 4) {
+        const lit = rgba[i] === 0xaa && rgba[i + 1] === 0xaa && rgba[i + 2] === 0xaa;
+        if (i / 4 < 640 * 40 || i / 4 >= 640 * 440) above += rgba[i] + rgba[i + 1] + rgba[i + 2];
+        else if (lit) ++text;
+      }
+      return { above, text };
+    });
+    assert.equal(above, 0);
+    assert.ok(text > 1000, `${text} pixels of text`);
     assert.deepEqual(problems, []);
     await page.close();
   });
@@ -155,6 +172,10 @@ describe("sound", () => {
     assert.ok(await page.evaluate(() => window.quirvan.instance.quirvanPage.synth.synth !== null));
     // The menu music starts with the title.
     await waitFor(page, () => window.quirvan.audio.peak > 0.01);
+    await page.click("#mute");
+    assert.equal(await page.evaluate(() => window.quirvan.audio.gain.gain.value), 0);
+    await page.click("#mute");
+    assert.equal(await page.evaluate(() => window.quirvan.audio.gain.gain.value), 1);
 
     const bytes = await page.evaluate(() =>
       performance.getEntriesByType("navigation").concat(performance.getEntriesByType("resource"))
@@ -192,21 +213,52 @@ describe("opening an issue", () => {
     });
   }
 
-  test("the file picker starts the viewer again on the picked issue", async () => {
+  // Each way gives the page the sample issue's bytes as a file of the reader's.
+  const kOpeners = [
+    ["the file picker", async (page) => (await page.$("#picker")).uploadFile(kIssue)],
+    ["a file dropped on the page", (page) => page.evaluate(async () => {
+      const bytes = await (await fetch("QUIRVAN1.DAT")).arrayBuffer();
+      const files = new DataTransfer();
+      files.items.add(new File([bytes], "QUIRVAN1.DAT"));
+      const screen = document.getElementById("screen");
+      screen.dispatchEvent(new DragEvent("dragover", { dataTransfer: files, cancelable: true }));
+      screen.dispatchEvent(new DragEvent("drop", { dataTransfer: files, cancelable: true }));
+    })],
+  ];
+  for (const [way, open] of kOpeners) test(`${way} starts the viewer again on that issue`, async () => {
     const { page, problems } = await openPage();
     await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);
     await page.keyboard.press("s");
     await waitFor(page, () => window.quirvan.instance &&
       JSON.parse(window.quirvan.instance.UTF8ToString(window.quirvan.instance._quirvan_web_state())).mode === "256");
-    const first = await page.evaluate(() => window.quirvan.instance);
-    const picker = await page.$("#picker");
-    await picker.uploadFile(kIssue);
+    await open(page);
     await waitFor(page, () => window.quirvan.metrics.runs === 2 && window.quirvan.instance !== null);
     assert.equal((await state(page)).mode, "text");
     await page.keyboard.press("n");
     await waitFor(page, () => window.quirvan.metrics.exitStatus === 1);
-    assert.notEqual(first, null);
     assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
+
+describe("the page's own keys", () => {
+  test("Alt+Enter toggles full screen and never reaches the viewer", async () => {
+    const { page } = await openPage();
+    await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);
+    await page.keyboard.down("Alt");
+    await page.keyboard.press("Enter");
+    await page.keyboard.up("Alt");
+    await waitFor(page, () => document.fullscreenElement?.id === "screen");
+    // Any key but S or N asks the question again: once for the x, and once
+    // more had the Enter reached the viewer before it.
+    await page.keyboard.press("x");
+    const asked = () => state(page).then((s) => s.text_screen.filter((row) => row.includes("Acepta esto")).length);
+    await waitFor(page, () => {
+      const m = window.quirvan.instance;
+      return JSON.parse(m.UTF8ToString(m._quirvan_web_state())).text_screen
+        .filter((row) => row.includes("Acepta esto")).length >= 2;
+    });
+    assert.equal(await asked(), 2);
     await page.close();
   });
 });
