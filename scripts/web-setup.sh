@@ -33,9 +33,11 @@ if ((${#missing[@]} > 0)); then
   apt_get update
   apt_get install -y "${missing[@]}"
 fi
+# Node.js runs Emscripten's tools and the page's tests; any 18 or later will do.
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
-  echo "web-setup: Node.js 18 or later with npm is needed (apt-get install nodejs npm)" >&2
-  exit 1
+  echo "web-setup: installing nodejs npm" >&2
+  apt_get update
+  apt_get install -y nodejs npm
 fi
 
 # Debian's source packages, for libraries that must be compiled for WebAssembly.
@@ -68,13 +70,16 @@ debian_source() {
 build_with_cmake() {
   local package="$1" marker="$deps/prefix/lib/$2"
   shift 2
-  [[ -f $marker ]] && return 0
+  # Built again when its options change.
+  local stamp="$deps/build/$package.options"
+  [[ -f $marker && -f $stamp && $(cat "$stamp") == "$*" ]] && return 0
   local source_dir
   source_dir="$(debian_source "$package")"
   emcmake cmake -S "$source_dir" -B "$deps/build/$package" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$deps/prefix" -DBUILD_SHARED_LIBS=OFF "$@" >/dev/null
   cmake --build "$deps/build/$package" -j"$(nproc)" >/dev/null
   cmake --install "$deps/build/$package" >/dev/null
+  echo "$*" >"$stamp"
   echo "web-setup: built $marker from Debian's $package" >&2
 }
 
@@ -91,9 +96,11 @@ build_with_configure() {
 }
 
 # What the web build links beyond the C++ runtime: the digital sound's
-# resampler, and zlib for the checksums in traces.
+# resampler (its medium converter only: the best one's table is 1.4 MB of the
+# download), and zlib for the checksums in traces.
 build_with_cmake libsamplerate0 libsamplerate.a -DBUILD_TESTING=OFF \
-  -DLIBSAMPLERATE_EXAMPLES=OFF -DLIBSAMPLERATE_INSTALL=ON
+  -DLIBSAMPLERATE_EXAMPLES=OFF -DLIBSAMPLERATE_INSTALL=ON \
+  -DLIBSAMPLERATE_ENABLE_SINC_BEST_CONVERTER=OFF -DLIBSAMPLERATE_ENABLE_SINC_FAST_CONVERTER=OFF
 build_with_configure zlib libz.a --static
 
 # The page's packages: the synthesizer it ships and the browser driver of the
