@@ -38,7 +38,7 @@
     if (!fit && scale >= 1) scale = Math.floor(scale);
     canvas.style.width = (kWidth * scale) / ratio + "px";
     canvas.style.height = (kHeight * scale) / ratio + "px";
-    document.getElementById("scale").textContent = fit ? "A la medida" : "Escala entera";
+    document.getElementById("scale").textContent = fit ? "Fit" : "Whole";
   }
   new ResizeObserver(layout).observe(screen);
   document.getElementById("scale").addEventListener("click", () => {
@@ -65,7 +65,7 @@
   const muteButton = document.getElementById("mute");
   function showMute() {
     muteButton.setAttribute("aria-pressed", muted ? "true" : "false");
-    muteButton.textContent = muted ? "Con sonido" : "Silencio";
+    muteButton.textContent = muted ? "Unmute" : "Mute";
     if (audio.gain) audio.gain.gain.value = muted ? 0 : 1;
   }
   muteButton.addEventListener("click", () => {
@@ -240,7 +240,7 @@
         if (current !== run) return;
         // An ended viewer takes no more keys; the browser has them back.
         current = null;
-        say(name + ": fin (" + code + "). Recargá la página o abrí otro número.");
+        say(`${name}: the viewer ended (status ${code}); reload the page or open another issue`);
       },
     });
     window.quirvan.instance = run.module;

@@ -78,7 +78,7 @@ export async function launch() {
   // Chromium's sandbox refuses to run as root.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({
-    executablePath: findChromium(), headless: true, args, userDataDir: profile,
+    executablePath: findChromium(), headless: true, args,
   });
   return {
     browser,
