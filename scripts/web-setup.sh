@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up what the web build needs, once: Debian's Emscripten and Chromium,
-# libsamplerate compiled for WebAssembly from Debian's source package (cached
-# in build-web/deps/), and the page's npm packages exactly as the lockfile pins
-# them. Safe to run again; a second run only checks.
+# libsamplerate and zlib compiled for WebAssembly from Debian's source packages
+# (cached in build-web/deps/), and the page's npm packages exactly as the
+# lockfile pins them. Safe to run again; a second run only checks.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -60,8 +60,19 @@ export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 # Unpacks Debian's source package $1 under $deps/src and prints its folder.
 debian_source() {
   mkdir -p "$deps/src/$1"
-  (cd "$deps/src/$1" && rm -rf ./*/ && apt-get source --download-only "$1" >/dev/null &&
-    dpkg-source -x --no-check ./*.dsc >/dev/null)
+  # A source list added by someone else may not have been read yet.
+  if ! (cd "$deps/src/$1" && apt-get source --download-only "$1" >/dev/null 2>&1); then
+    apt_get update >/dev/null
+    (cd "$deps/src/$1" && apt-get source --download-only "$1" >/dev/null)
+  fi
+  # dpkg-source checks the files against the checksums of the .dsc, which apt
+  # checked against Debian's signed index; only its own complaint that it
+  # cannot check the uploader's signature (no keyring here) is left out.
+  local unpacked
+  if ! unpacked="$(cd "$deps/src/$1" && rm -rf ./*/ && dpkg-source -x ./*.dsc 2>&1)"; then
+    echo "$unpacked" >&2
+    return 1
+  fi
   find "$deps/src/$1" -mindepth 1 -maxdepth 1 -type d | head -n1
 }
 

@@ -194,9 +194,13 @@
     return args;
   }
 
+  // One start at a time; one that fails says why and leaves the next free to try.
   let starting = Promise.resolve();
   function run(bytes, name) {
-    starting = starting.then(() => startViewer(bytes, name));
+    starting = starting.then(() => startViewer(bytes, name)).catch((e) => {
+      console.error(e);
+      say(`${name}: the viewer cannot start here (${e.message || e})`);
+    });
     return starting;
   }
 
@@ -225,6 +229,8 @@
     } else {
       audio.synthSettled = true;
     }
+    if (typeof createQuirvan !== "function" || typeof WebAssembly !== "object")
+      throw new Error("this browser has no WebAssembly, or quirvan.js did not load");
     const page = makePage(synth);
     const run = { module: null, page, exited: null };
     current = run;
