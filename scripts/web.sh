@@ -26,12 +26,9 @@ esac
 "$root/scripts/web-setup.sh"
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
-# The sample issue is made by the native quirvan-issue tool.
-if [[ ! -f $native_build/CMakeCache.txt ]]; then
-  "$root/scripts/setup.sh"
-else
-  cmake --build "$native_build" --target sample_issue -j"$(nproc)"
-fi
+# The sample issue is made by the native quirvan-issue tool; the page's tests
+# compare with the native viewer's headless runner.
+"$root/scripts/setup.sh" sample_issue quirvan
 
 emcmake cmake -S "$root" -B "$web_build" -DCMAKE_BUILD_TYPE=Release -DQUIRVAN_WERROR=ON \
   -DQUIRVAN_WEB_ISSUE="$native_build/sample/QUIRVAN1.DAT" >/dev/null
