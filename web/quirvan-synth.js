@@ -56,6 +56,7 @@
         case 0xe0: s.midiPitchBend(channel, (d2 << 7) | d1); break;
       }
     };
+    outlet.playing = () => (outlet.synth ? outlet.synth.isPlaying() : false);
     // `out` is interleaved stereo, `frames` long.
     outlet.render = (out, frames) => {
       const s = outlet.synth;

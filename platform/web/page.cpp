@@ -53,6 +53,7 @@ EM_JS(void, quirvan_page_synth_send, (int status, int d1, int d2), {
 EM_JS(void, quirvan_page_synth_render, (float* out, int frames), {
   Module.quirvanPage.synth.render(HEAPF32.subarray(out >> 2, (out >> 2) + 2 * frames), frames);
 });
+EM_JS(int, quirvan_page_synth_playing, (), { return Module.quirvanPage.synth.playing() ? 1 : 0; });
 // clang-format on
 
 namespace pc::web::page {
@@ -83,6 +84,9 @@ void synth_send(std::uint8_t status, std::uint8_t d1, std::uint8_t d2) {
 }
 void synth_render(float* out, std::size_t frames) {
   quirvan_page_synth_render(out, static_cast<int>(frames));
+}
+bool synth_playing() {
+  return quirvan_page_synth_playing() != 0;
 }
 
 }  // namespace pc::web::page

@@ -26,5 +26,7 @@ bool synth_available();
 void synth_send(std::uint8_t status, std::uint8_t d1, std::uint8_t d2);
 // Interleaved stereo; silence until the page's SoundFont has loaded.
 void synth_render(float* out, std::size_t frames);
+// Whether a voice still sounds.
+bool synth_playing();
 
 }  // namespace pc::web::page
