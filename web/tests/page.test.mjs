@@ -77,7 +77,7 @@ async function waitForShot(page, shot) {
 // after the disclaimer's key, and in the page ticks pass before that key; so
 // the reference run is the one, of the counts the page can have seeded with,
 // whose title has the page's palette indices.
-async function referenceFor(page, before, keys) {
+async function referenceFor(page, before, keys, switches) {
   const after = await page.evaluate(() => window.quirvan.instance._quirvan_web_ticks_delivered());
   const shown = Buffer.from(await page.evaluate(() => {
     const m = window.quirvan.instance;
@@ -86,7 +86,7 @@ async function referenceFor(page, before, keys) {
   }));
   for (let ticks = kTicks + before; ticks <= kTicks + after; ++ticks) {
     const dir = runHeadless(kIssue, ["key s", "shot title.png", ...keys],
-                            [`--bios-ticks=${ticks}`, "d", "m"]);
+                            [`--bios-ticks=${ticks}`, ...switches]);
     if (shown.equals(Buffer.from(readIndexedPng(path.join(dir, "title.png")).pixels))) return dir;
     fs.rmSync(dir, { recursive: true, force: true });
   }
@@ -106,9 +106,11 @@ async function acceptDisclaimer(page) {
 }
 
 describe("the sample issue in the page", () => {
-  test("shows the disclaimer, then the title, the menu and an article as the headless runner does",
-       async (t) => {
-    const { page, problems } = await openPage(`?bios-ticks=${kTicks}&switches=dm`);
+  // 256 colours with the palette turning, and 16 colours.
+  for (const switches of ["dm", "dmb"]) test(
+      `shows the disclaimer, then the title, the menu and an article as the headless runner does (${switches})`,
+      async (t) => {
+    const { page, problems } = await openPage(`?bios-ticks=${kTicks}&switches=${switches}`);
     await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);
     const loaded = await page.evaluate(() => window.quirvan.metrics.firstFrameMs);
     t.diagnostic(`page load to the disclaimer on screen: ${loaded.toFixed(0)} ms`);
@@ -118,7 +120,8 @@ describe("the sample issue in the page", () => {
     assert.ok(disclaimer.text_screen.includes("¿Acepta esto?[Si/No]"));
 
     const reference = await referenceFor(page, await acceptDisclaimer(page),
-                                         ["key space", "shot menu.png", "key enter", "shot article.png"]);
+                                         ["key space", "shot menu.png", "key enter", "shot article.png"],
+                                         [...switches]);
     try {
       await waitForShot(page, readIndexedPng(path.join(reference, "title.png")));
       await page.keyboard.press("Space");
