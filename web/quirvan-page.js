@@ -298,6 +298,12 @@
     navigator.serviceWorker.register("service-worker.js").catch(() => {});
   }
 
+  // A control used with the mouse gives the keys back to the viewer, so that a
+  // Space or an Enter meant for it does not press the control again.
+  for (const control of document.querySelectorAll("#bar button, #picker")) {
+    control.addEventListener("click", () => canvas.focus());
+  }
+
   layout();
   (async () => {
     try {
