@@ -278,6 +278,7 @@
     if (!file) return;
     run(new Uint8Array(await file.arrayBuffer()), file.name);
   }
+  document.getElementById("open").addEventListener("click", () => document.getElementById("picker").click());
   document.getElementById("picker").addEventListener("change", (event) => {
     openFile(event.target.files[0]);
     event.target.value = "";
@@ -286,7 +287,9 @@
     event.preventDefault();
     drop.hidden = false;
   });
-  screen.addEventListener("dragleave", () => { drop.hidden = true; });
+  screen.addEventListener("dragleave", (event) => {
+    if (!screen.contains(event.relatedTarget)) drop.hidden = true;
+  });
   screen.addEventListener("drop", (event) => {
     event.preventDefault();
     drop.hidden = true;
@@ -300,7 +303,7 @@
 
   // A control used with the mouse gives the keys back to the viewer, so that a
   // Space or an Enter meant for it does not press the control again.
-  for (const control of document.querySelectorAll("#bar button, #picker")) {
+  for (const control of document.querySelectorAll("#bar button")) {
     control.addEventListener("click", () => canvas.focus());
   }
 
