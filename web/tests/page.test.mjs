@@ -244,6 +244,40 @@ describe("opening an issue", () => {
   });
 });
 
+describe("scaling", () => {
+  const canvasBox = (page) => page.$eval("#canvas", (c) => [c.clientWidth, c.clientHeight]);
+  // Viewport, and the canvas in whole numbers of pixels, then fitted.
+  for (const [width, height, whole, fitted] of [
+    [800, 600, [640, 480], null],       // room for one, a little more than one
+    [1400, 1040, [1280, 960], 1320],    // room for two, and then some
+    [500, 400, null, null],             // less than one: it fits down
+  ]) {
+    test(`in ${width} x ${height} the canvas is ${whole ? whole.join(" x ") : "fitted down"}`, async () => {
+      const page = await chromium.browser.newPage();
+      await page.setViewport({ width, height });
+      await page.goto(server.url + "index.html");
+      await page.evaluate(() => localStorage.removeItem("quirvan.fit"));
+      await page.reload();
+      await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);
+      const [w, h] = await canvasBox(page);
+      if (whole) {
+        assert.ok(Math.abs(w - whole[0]) <= 1 && Math.abs(h - whole[1]) <= 1, `${w} x ${h}`);
+      } else {
+        const room = await page.$eval("#screen", (s) => [s.clientWidth, s.clientHeight]);
+        assert.ok(w < 640 && w <= room[0] && h <= room[1] && Math.abs(w * 3 - h * 4) <= 4, `${w} x ${h}`);
+      }
+      if (fitted !== null) {
+        await page.click("#scale");
+        const [fw, fh] = await canvasBox(page);
+        assert.ok(fw > whole[0] && Math.abs(fw * 3 - fh * 4) <= 4, `${fw} x ${fh}`);
+        assert.ok(fw <= width, `${fw} wider than the page`);
+        await page.click("#scale");
+      }
+      await page.close();
+    });
+  }
+});
+
 describe("the page's own keys", () => {
   test("Alt+Enter toggles full screen and never reaches the viewer", async () => {
     const { page } = await openPage();
