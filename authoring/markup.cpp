@@ -102,9 +102,13 @@ bool blank(std::string_view line) {
 Placed reflow(const Placed& in, int width) {
   Placed out;
   const std::vector<Line> lines = lines_of(in.bytes);
+  // A line kept as it is: blank, or its first character (after any colour
+  // escapes, as in a listing in colour) a blank.
   auto kept = [&](const Line& l) {
+    std::size_t first = l.begin;
+    while (is_escape(in.bytes, first) && first + kEscapeBytes < l.end) first += kEscapeBytes;
     const std::string_view text(in.bytes.data() + l.begin, l.end - l.begin);
-    return blank(text) || text.front() == ' ' || text.front() == '\t';
+    return blank(text) || in.bytes[first] == ' ' || in.bytes[first] == '\t';
   };
   for (std::size_t k = 0; k < lines.size();) {
     if (k > 0) out.put('\n', in.from[lines[k].begin - 1]);

@@ -197,6 +197,11 @@ TEST(Markup, ReflowFillsParagraphsAndKeepsEveryWord) {
   EXPECT_NE(back.find("\n\n  código    que   no se toca\n\ttabla\t1\n\n"), std::string::npos);
   // An escape keeps the character it colours: it never ends up before a line end.
   EXPECT_EQ(lines.back(), "corto fin {color ROJO} rojo");
+
+  // A listing in colour: what starts with a blank after its colour stays too.
+  const std::string listing = "Antes:\n{color AZUL}  int x;\n{color AZUL}  x = 1;\ndespués";
+  const Article coloured = read_article_markup(listing, "b.txt", fill);
+  EXPECT_EQ(markup_from_article(coloured.text), listing);
 }
 
 TEST(Markup, ColoursCarriedToLaterLinesAreWarnedOrRepeated) {
