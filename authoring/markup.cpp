@@ -303,6 +303,8 @@ Article read_article_markup(std::string_view utf8, const std::string& file,
   };
   if (const auto fault = find_utf8_fault(utf8)) {
     out.errors.emplace_back(file, fault->line, fault->column, fault->what);
+    // Every other character would be a 0: one error says it all.
+    if (starts_as_utf16(utf8)) return out;
   }
   std::size_t at = 0;
   while (at < utf8.size()) {

@@ -148,6 +148,15 @@ TEST(Markup, SkipsAByteOrderMarkAndHintsAtLatin1) {
             std::string::npos)
       << latin1.errors[0].what();
   EXPECT_NE(std::string(latin1.errors[0].what()).find("save it as UTF-8"), std::string::npos);
+  // Saved as "Unicode": one error naming it, not one for each 0 byte.
+  for (const std::string& utf16 :
+       {std::string("\xFF\xFEh\0o\0\n\0", 8), std::string("\xFE\xFF\0h\0o\0\n", 8)}) {
+    const Article a = read_article_markup(utf16, "a.txt");
+    ASSERT_EQ(a.errors.size(), 1u);
+    EXPECT_NE(std::string(a.errors[0].what()).find("a.txt:1:1: the file is UTF-16"),
+              std::string::npos)
+        << a.errors[0].what();
+  }
 }
 
 std::vector<std::string> words_of(const std::string& text) {
