@@ -129,9 +129,10 @@ Placed reflow(const Placed& in, int width) {
         const std::size_t begin = at;
         int length = 0;
         while (at < l.end && in.bytes[at] != ' ') {
-          if (is_escape(in.bytes, at)) at = std::min(at + kEscapeBytes, l.end);
+          const bool after_escape = is_escape(in.bytes, at);
+          if (after_escape) at = std::min(at + kEscapeBytes, l.end);
           if (at < l.end) {
-            length += in.bytes[at] == '\t' ? 8 : 1;
+            length += in.bytes[at] == '\t' && !after_escape ? 8 : 1;
             ++at;
           }
         }
@@ -215,8 +216,9 @@ void check_widths(const Placed& in, const std::string& file, bool keep_long_line
     start = at + 1;
     over = std::string::npos;
   };
-  auto count = [&](std::size_t at) {
-    width += text[at] == '\t' ? 8 : 1;
+  // The byte after an escape is one glyph whatever it is, a tab included.
+  auto count = [&](std::size_t at, bool after_escape = false) {
+    width += text[at] == '\t' && !after_escape ? 8 : 1;
     if (width > kLineColumns && over == std::string::npos) over = at;
   };
   for (std::size_t at = 0; at < text.size(); ++at) {
@@ -232,7 +234,7 @@ void check_widths(const Placed& in, const std::string& file, bool keep_long_line
                                "a line end right after a colour escape is drawn as a glyph and "
                                "does not end the line");
       }
-      count(at);
+      count(at, true);
       continue;
     }
     if (text[at] == '\n') {
