@@ -233,6 +233,10 @@ void check_widths(const Placed& in, const std::string& file, bool keep_long_line
         out.warnings.push_back(where(at) +
                                "a line end right after a colour escape is drawn as a glyph and "
                                "does not end the line");
+      } else if (text[at] == '\t') {
+        out.warnings.push_back(where(at) +
+                               "a tab right after a colour escape is drawn as the glyph \u25CB, "
+                               "not as 8 spaces (put the colour after the tab)");
       }
       count(at, true);
       continue;

@@ -115,8 +115,9 @@ TEST(Markup, WarnsAboutLinesTheWindowCannotShow) {
       {"a tab is eight", std::string(67, 'x') + "\t", "line of 75"},
       {"an escape takes no room", "{color ROJO}" + std::string(74, 'x'), nullptr},
       // The byte after an escape is always one glyph, a tab too.
-      {"a tab after an escape is one", "{color ROJO}\t" + std::string(73, 'x'), nullptr},
-      {"one too many after it", "{color ROJO}\t" + std::string(74, 'x'), "line of 75"},
+      {"a tab after an escape is one glyph", "{color ROJO}\t" + std::string(73, 'x'),
+       "nota.txt:1: a tab right after a colour escape is drawn as the glyph ○"},
+      {"a tab before an escape is eight", "\t{color ROJO}" + std::string(67, 'x'), "line of 75"},
       {"escape before a line end", "{color ROJO}\nx", "drawn as a glyph"},
       {"escape at the end", "x{color ROJO}", "needs a character after it"},
   };
