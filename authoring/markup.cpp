@@ -266,8 +266,9 @@ void check_colour_runs(const Placed& in, const std::string& file, Article& out) 
         file + ":" + std::to_string(a) + ": the colour " + colour_name(carried) + " set on line " +
         std::to_string(set) + " colours line" + (a == b ? " " : "s ") + std::to_string(a) +
         (a == b ? "" : " to " + std::to_string(b)) + " only while line " + std::to_string(set) +
-        " is in the window; scrolled past it they are drawn in NEGROG (give the colour again on "
-        "each line, or set repeat_color = true in the manifest)");
+        " is in the window; scrolled past it, " + (a == b ? "it is" : "they are") +
+        " drawn in NEGROG (give the colour again on each line, or set repeat_color = true in the "
+        "manifest)");
     lost = false;
   };
   for (std::size_t k = 0; k < lines.size(); ++k) {

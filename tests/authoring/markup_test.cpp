@@ -240,7 +240,9 @@ TEST(Markup, ColoursCarriedToLaterLinesAreWarnedOrRepeated) {
        "C193cuatro"},
       {"two runs, a tab kept before the escape",
        "{color ROJO}uno\n\tdos\n{color 7}tres\ncuatro",
-       {"a.txt:2: the colour ROJO", "a.txt:4: the colour 7 set on line 3 colours line 4 only"},
+       {"a.txt:2: the colour ROJO",
+        "a.txt:4: the colour 7 set on line 3 colours line 4 only while line 3 is in the "
+        "window; scrolled past it, it is drawn in NEGROG"},
        "\xFE"
        "C195uno\n\t\xFE"
        "C195dos\n\xFE"
