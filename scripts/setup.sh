@@ -10,6 +10,7 @@ packages=(
   libfluidsynth-dev fluid-soundfont-gm libsamplerate0-dev libsndfile1-dev
   libspng-dev zlib1g-dev nlohmann-json3-dev libtomlplusplus-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
+  console-setup-linux
 )
 
 missing=()
