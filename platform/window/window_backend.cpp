@@ -13,13 +13,17 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/audio/audio.h"
 #include "platform/dac.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/text_screen.h"
+#include "platform/window/gentle_palette.h"
 #include "platform/window/window_geometry.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/window_screenshot.h"
+#include "platform/window/window_text_frame.h"
 
 namespace pc {
 namespace {
@@ -27,6 +31,10 @@ namespace {
 constexpr int kFallbackRefreshHz = 60;
 constexpr int kMinimumWindowWidth = kScreenWidth / 2;
 constexpr int kMinimumWindowHeight = kScreenHeight / 2;
+constexpr int kVolumeStep = 10;
+// How long the title says where a screenshot went.
+constexpr std::uint64_t kTitleMessageCycles = kPitHz * 4;
+constexpr const char* kTitle = "QUIRVAN";
 
 // One line for the whole run, though the system tries a second mode after the
 // first fails; its own failure message follows.
@@ -72,12 +80,20 @@ class WindowBackend final : public Backend {
   void wait(WaitReason reason, std::uint64_t deadline) override;
   void poll_input() override;
   void delay_ms(unsigned milliseconds) override;
+  bool show_text_screen(const TextScreen& screen) override;
+  void hold_text_screen() override;
+  void shut_down() override;
+
+  bool start_video();
 
  private:
-  bool start_video();
-  bool changed() const;
+  bool create_window();
+  void destroy_window();
+  bool showing_text() const { return text_ != nullptr && display_mode() == DisplayMode::text; }
+  void copy_to_window(const SDL_Rect& target);
+  bool changed();
   // Something new to show that the refresh limit held back.
-  bool present_due_later() const { return texture_ != nullptr && changed() && !dac().mid_entry(); }
+  bool present_due_later() { return texture_ != nullptr && changed() && !dac().mid_entry(); }
   void draw_frame();
   // Runs events and presents until `deadline`; with `stop_on_key`, returns
   // early once a key has gone into the keyboard buffer.
@@ -86,6 +102,8 @@ class WindowBackend final : public Backend {
   bool handle(const SDL_Event& event);
   bool drain_events();
   void toggle_fullscreen();
+  void say_in_title(const std::string& message);
+  void change_volume(int step);
 
   WindowOptions options_;
   std::uint64_t counter_start_;
@@ -105,6 +123,23 @@ class WindowBackend final : public Backend {
   std::array<std::uint32_t, 256> argb_{};
   std::uint64_t argb_dac_generation_ = 0;
   bool argb_valid_ = false;
+
+  // The console's text screen, once it has been shown in the window.
+  const TextScreen* text_ = nullptr;
+  std::uint64_t shown_text_generation_ = 0;
+  bool shown_cursor_ = false;
+  bool shown_text_ = false;
+  bool holding_ = false;
+  bool hold_over_ = false;
+
+  bool fit_ = false;
+  SDL_Texture* prescaled_ = nullptr;  // fit: the picture at a whole zoom, then scaled linearly
+  int prescale_ = 0;
+  window::GentlePalette gentle_;
+  std::uint64_t title_until_ = 0;  // when the title goes back to the program's name
+  int volume_ = 100;
+  bool muted_ = false;
+  window::SavedWindow windowed_;  // the size out of full screen, to be remembered
 };
 
 // The drivers that can show a window here. SDL would otherwise go on to its
@@ -155,6 +190,11 @@ bool WindowBackend::start_video() {
 
 bool WindowBackend::open_display(DisplayMode mode) {
   if (mode == DisplayMode::text) {
+    // The console in the window keeps it: the text screen shows there again.
+    if (text_ != nullptr && window_ != nullptr) {
+      redraw_ = true;
+      return true;
+    }
     close_display();
     return true;
   }
@@ -162,20 +202,40 @@ bool WindowBackend::open_display(DisplayMode mode) {
     redraw_ = true;
     return true;
   }
+  return create_window();
+}
+
+bool WindowBackend::create_window() {
   if (!start_video()) return false;
 
+  SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    SDL_GetDisplayBounds(0, &usable);
+  }
   int scale = options_.scale;
   if (scale <= 0) {
-    SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-      SDL_GetDisplayBounds(0, &usable);
-    }
     scale = window::default_scale(usable.w, usable.h);
+  } else if (scale > window::largest_scale(usable.w, usable.h)) {
+    const int fits = window::largest_scale(usable.w, usable.h);
+    std::fprintf(stderr, "quirvan: --scale=%d is larger than the screen; using --scale=%d\n", scale,
+                 fits);
+    scale = fits;
+    options_.scale = fits;
+  }
+  int width = kScreenWidth * scale, height = kScreenHeight * scale;
+  bool fullscreen = options_.fullscreen;
+  if (options_.remembered) {
+    width = std::clamp(options_.remembered->width, kMinimumWindowWidth, std::max(usable.w, 1));
+    height = std::clamp(options_.remembered->height, kMinimumWindowHeight, std::max(usable.h, 1));
+    fullscreen = fullscreen || options_.remembered->fullscreen;
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("QUIRVAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kScreenWidth * scale, kScreenHeight * scale, flags);
+  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  fit_ = options_.fit;
+  volume_ = audio::volume();
+  windowed_ = {width, height, false};
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             flags);
   if (window_ != nullptr) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -190,7 +250,7 @@ bool WindowBackend::open_display(DisplayMode mode) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
-  show_pointer(!options_.fullscreen);
+  show_pointer(!fullscreen);
 
   SDL_DisplayMode display{};
   const int index = SDL_GetWindowDisplayIndex(window_);
@@ -205,6 +265,51 @@ bool WindowBackend::open_display(DisplayMode mode) {
 }
 
 void WindowBackend::close_display() {
+  // The console in the window keeps it for the text screen.
+  if (text_ != nullptr && window_ != nullptr) {
+    redraw_ = true;
+    return;
+  }
+  destroy_window();
+}
+
+void WindowBackend::shut_down() {
+  if (window_ != nullptr && !options_.state_path.empty()) {
+    window::SavedWindow state = windowed_;
+    state.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!window::save_window_state(options_.state_path, state)) {
+      std::fprintf(stderr, "quirvan: cannot remember the window in %s\n",
+                   options_.state_path.c_str());
+    }
+  }
+  text_ = nullptr;
+  destroy_window();
+}
+
+bool WindowBackend::show_text_screen(const TextScreen& screen) {
+  text_ = &screen;
+  if (window_ == nullptr && !create_window()) {
+    text_ = nullptr;
+    return false;
+  }
+  if (showing_text()) present(true);
+  return true;
+}
+
+void WindowBackend::hold_text_screen() {
+  if (!showing_text() || window_ == nullptr) return;
+  present(true);
+  clear_keyboard();
+  holding_ = true;
+  hold_over_ = false;
+  while (!hold_over_ && keyboard_empty()) run_until(now() + kPitHz, true);
+  holding_ = false;
+}
+
+void WindowBackend::destroy_window() {
+  if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
+  prescaled_ = nullptr;
+  prescale_ = 0;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -218,9 +323,14 @@ void WindowBackend::close_display() {
   }
 }
 
-bool WindowBackend::changed() const {
-  return !shown_once_ || redraw_ || video().generation != shown_video_generation_ ||
-         dac().generation() != shown_dac_generation_;
+bool WindowBackend::changed() {
+  if (!shown_once_ || redraw_) return true;
+  if (showing_text()) {
+    return !shown_text_ || text_->generation() != shown_text_generation_ ||
+           window::cursor_on_at(now()) != shown_cursor_;
+  }
+  return shown_text_ || video().generation != shown_video_generation_ ||
+         dac().generation() != shown_dac_generation_ || gentle_.moving();
 }
 
 void WindowBackend::present(bool force) {
@@ -236,8 +346,36 @@ void WindowBackend::present(bool force) {
 }
 
 void WindowBackend::draw_frame() {
+  if (title_until_ != 0 && now() >= title_until_) {
+    SDL_SetWindowTitle(window_, kTitle);
+    title_until_ = 0;
+  }
+  if (showing_text()) {
+    void* locked = nullptr;
+    int pitch = 0;
+    const bool cursor = window::cursor_on_at(now());
+    if (SDL_LockTexture(texture_, nullptr, &locked, &pitch) == 0) {
+      window::draw_text_frame(*text_, cursor, static_cast<std::uint32_t*>(locked), pitch / 4);
+      SDL_UnlockTexture(texture_);
+    }
+    shown_text_generation_ = text_->generation();
+    shown_cursor_ = cursor;
+    shown_text_ = true;
+    argb_valid_ = false;
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const window::Rect box = fit_ ? window::fit(width, height) : window::letterbox(width, height);
+    copy_to_window(SDL_Rect{box.x, box.y, box.w, box.h});
+    return;
+  }
+  shown_text_ = false;
   const Dac& palette = dac();
-  if (!argb_valid_ || argb_dac_generation_ != palette.generation()) {
+  if (options_.reduced_flashing) {
+    gentle_.follow(palette.entries(), now());
+    argb_ = gentle_.argb();
+    argb_dac_generation_ = palette.generation();
+    argb_valid_ = true;
+  } else if (!argb_valid_ || argb_dac_generation_ != palette.generation()) {
     for (std::size_t i = 0; i < argb_.size(); ++i) argb_[i] = to_argb(palette.entries()[i]);
     argb_dac_generation_ = palette.generation();
     argb_valid_ = true;
@@ -261,10 +399,34 @@ void WindowBackend::draw_frame() {
 
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const window::Rect box = window::letterbox(width, height);
-  const SDL_Rect target{box.x, box.y, box.w, box.h};
+  const window::Rect box = fit_ ? window::fit(width, height) : window::letterbox(width, height);
+  copy_to_window(SDL_Rect{box.x, box.y, box.w, box.h});
+}
+
+void WindowBackend::copy_to_window(const SDL_Rect& target) {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
+  const bool whole = target.w % kScreenWidth == 0 && target.h % kScreenHeight == 0;
+  if (fit_ && !whole) {
+    // Sharp at any size: a whole zoom with square pixels, then one linear step.
+    const int k = window::fit_prescale({target.x, target.y, target.w, target.h});
+    if (prescaled_ == nullptr || prescale_ != k) {
+      if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
+      prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                     kScreenWidth * k, kScreenHeight * k);
+      if (prescaled_ != nullptr) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+      prescale_ = k;
+    }
+    if (prescaled_ != nullptr && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
+      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+      SDL_RenderCopy(renderer_, prescaled_, nullptr, &target);
+      SDL_RenderPresent(renderer_);
+      return;
+    }
+  }
   SDL_RenderCopy(renderer_, texture_, nullptr, &target);
   SDL_RenderPresent(renderer_);
 }
@@ -283,6 +445,10 @@ void WindowBackend::run_until(std::uint64_t deadline, bool stop_on_key) {
     if (t >= deadline) return;
     std::uint64_t wake = deadline;
     if (present_due_later()) wake = std::min(wake, last_present_ + refresh_cycles_);
+    if (showing_text() && texture_ != nullptr) {
+      wake = std::min(wake, (t / window::kCursorBlinkCycles + 1) * window::kCursorBlinkCycles);
+    }
+    if (title_until_ != 0) wake = std::min(wake, std::max(title_until_, t));
     // Whole milliseconds, rounded up so that the clock has passed `wake` on return.
     // A second at most, so that the product cannot overflow and signals are seen.
     const std::uint64_t cycles = std::min<std::uint64_t>(wake > t ? wake - t : 0, kPitHz);
@@ -321,10 +487,25 @@ bool WindowBackend::drain_events() {
 bool WindowBackend::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
+      if (holding_) {
+        hold_over_ = true;
+        return true;
+      }
       dos_exit(0);
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) dos_exit(0);
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        if (holding_) {
+          hold_over_ = true;
+          return true;
+        }
+        dos_exit(0);
+      }
       redraw_ = true;  // exposed, resized, shown: draw again at the next present
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && window_ != nullptr &&
+          (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+        windowed_.width = event.window.data1;
+        windowed_.height = event.window.data2;
+      }
       return false;
     case SDL_KEYDOWN: {
       const window::KeyAction action =
@@ -341,7 +522,27 @@ bool WindowBackend::handle(const SDL_Event& event) {
           if (event.key.repeat == 0) toggle_fullscreen();
           return false;
         case window::KeyAction::Kind::screenshot:
-          if (event.key.repeat == 0) window::take_screenshot();
+          if (event.key.repeat == 0) say_in_title(window::take_screenshot());
+          return false;
+        case window::KeyAction::Kind::switch_scaling:
+          if (event.key.repeat == 0) {
+            fit_ = !fit_;
+            redraw_ = true;
+            say_in_title(fit_ ? "scaling: fit" : "scaling: whole multiples");
+          }
+          return false;
+        case window::KeyAction::Kind::mute:
+          if (event.key.repeat == 0) {
+            muted_ = !muted_;
+            audio::set_volume(muted_ ? 0 : volume_);
+            say_in_title(muted_ ? "sound off" : "sound on, volume " + std::to_string(volume_));
+          }
+          return false;
+        case window::KeyAction::Kind::volume_down:
+          change_volume(-kVolumeStep);
+          return false;
+        case window::KeyAction::Kind::volume_up:
+          change_volume(kVolumeStep);
           return false;
         case window::KeyAction::Kind::none:
           return false;
@@ -358,6 +559,19 @@ bool WindowBackend::handle(const SDL_Event& event) {
   }
 }
 
+void WindowBackend::say_in_title(const std::string& message) {
+  if (window_ == nullptr || message.empty()) return;
+  SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + message).c_str());
+  title_until_ = std::max<std::uint64_t>(now() + kTitleMessageCycles, 1);
+}
+
+void WindowBackend::change_volume(int step) {
+  volume_ = std::clamp(volume_ + step, 0, 100);
+  muted_ = false;
+  audio::set_volume(volume_);
+  say_in_title("volume " + std::to_string(volume_));
+}
+
 void WindowBackend::toggle_fullscreen() {
   if (window_ == nullptr) return;
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -370,6 +584,10 @@ void WindowBackend::toggle_fullscreen() {
 
 std::unique_ptr<Backend> make_window_backend(const WindowOptions& options) {
   return std::make_unique<WindowBackend>(options);
+}
+
+bool window_display_available(Backend& backend) {
+  return static_cast<WindowBackend&>(backend).start_video();
 }
 
 }  // namespace pc

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/platform/run_quirvan.h"
+#include "tests/support/x_server.h"
 
 namespace {
 
@@ -164,8 +165,10 @@ TEST(Runner, WithoutThe256ColourModeTheViewerRunsIn16Colours) {
 }
 
 TEST(Runner, EndOfInputAtTheDisclaimerIsAClearError) {
+  const support::XServer x;
+  ASSERT_TRUE(x.running()) << x.error();
   const fs::path dir = issue_dir("eof");
-  const auto r = run_quirvan({}, dir, "/dev/null");
+  const auto r = run_quirvan({"--console=terminal"}, dir, "/dev/null", x.display());
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("quirvan: end of input while waiting for a key\n"), std::string::npos)
       << r.err;
@@ -174,7 +177,9 @@ TEST(Runner, EndOfInputAtTheDisclaimerIsAClearError) {
 TEST(Runner, APipeIsReadByteByByte) {
   const fs::path dir = issue_dir("pipe");
   write_file(dir / "keys.txt", "n");
-  const auto r = run_quirvan({}, dir, (dir / "keys.txt").string());
+  const support::XServer x;
+  ASSERT_TRUE(x.running()) << x.error();
+  const auto r = run_quirvan({"--console=terminal"}, dir, (dir / "keys.txt").string(), x.display());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out.substr(r.out.size() - 11), "CARETA!!!!!");
 }

@@ -83,10 +83,12 @@ std::filesystem::path fresh_dir(const std::string& name) {
 }
 
 Outcome run_program(const std::string& program, const std::vector<std::string>& args,
-                    const std::filesystem::path& dir, const std::string& input) {
+                    const std::filesystem::path& dir, const std::string& input,
+                    const std::string& display) {
   std::vector<std::string> words = {program};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<std::string> env = deviceless_environment();
+  if (!display.empty()) env.push_back("DISPLAY=" + display);
   const std::vector<char*> argv = pointers(words);
   const std::vector<char*> envp = pointers(env);
   // Unnamed files rather than pipes: nothing to pump while the child runs,

@@ -29,7 +29,7 @@ TEST(WindowPresent, AtMostOncePerRefreshDuringTheSixteenColourFlash) {
                         << "( printf S; sleep 6 ) | SDL_AUDIODRIVER=dummy"
                         << " LD_PRELOAD='" << PRESENT_COUNTER << "'"
                         << " QUIRVAN_PRESENT_LOG='" << log.string() << "'"
-                        << " '" << QUIRVAN_BINARY << "' B > out 2> err &\n"
+                        << " '" << QUIRVAN_BINARY << "' --console=terminal B > out 2> err &\n"
                         << "viewer=$!\n"
                         << "window=$(timeout 20 '" << XDOTOOL
                         << "' search --sync --name '^QUIRVAN$'"
