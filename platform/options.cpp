@@ -69,7 +69,7 @@ const std::array<Option, 17> kOptions = {{
        return v.given && parse_number(v.text, o.scale) && o.scale >= 1 && o.scale <= 16;
      }},
     {{"--scaling", "integer|fit",
-      "whole multiples only, sharp; or fill the window keeping 4:3 (key: F11)", true},
+      "whole multiples only, sharp; or fill the window keeping 4:3 (key: Ctrl+F11)", true},
      [](Options& o, const Value& v) {
        if (v.text == "integer") {
          o.scaling = Scaling::integer;
@@ -142,9 +142,9 @@ constexpr std::string_view kKeys =
     "  P                       flip the displayed page\n"
     "  F10                     quit\n"
     "  Alt+Enter               window: toggle full screen\n"
-    "  F11                     window: switch between integer and fit scaling\n"
+    "  Ctrl+F11                window: switch between integer and fit scaling\n"
     "  F12                     window: screenshot\n"
-    "  Ctrl+M                  window: mute or unmute\n"
+    "  Ctrl+0                  window: mute or unmute\n"
     "  Ctrl+Minus, Ctrl+Plus   window: volume down, up\n";
 
 }  // namespace

@@ -1,0 +1,175 @@
+// A reader's start, end to end: installed to a prefix, started from / with
+// nothing on standard input, the viewer shows its disclaimer in its window,
+// takes S from the window's keyboard, shows the sample issue, and after F10
+// keeps the farewell on screen until a key. Runs in a virtual X server.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "tests/platform/window/window_grab.h"
+#include "tests/support/outputs.h"
+#include "tests/support/process.h"
+#include "tests/support/x_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Picture = support::WindowPicture;
+
+bool eventually(const std::function<bool()>& condition, int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return condition();
+}
+
+// The text screen: black and light grey, and enough grey to be text.
+bool shows_text(const Picture& p) {
+  for (const unsigned long c : p.colours)
+    if (c != 0 && c != 0xAAAAAA) return false;
+  return p.grey > 2000;
+}
+
+std::string run_command(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+    pclose(pipe);
+  }
+  return out;
+}
+
+class Reader : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(XDOTOOL).empty()) GTEST_SKIP() << "needs xdotool";
+    ASSERT_TRUE(x.running()) << x.error();
+    base = support::fresh_dir("reader");
+    prefix = base / "prefix";
+    const std::string install = "'" CMAKE_COMMAND "' --install '" BUILD_DIR "' --prefix '" +
+                                prefix.string() + "' > '" + (base / "install.log").string() +
+                                "' 2>&1";
+    ASSERT_EQ(std::system(install.c_str()), 0) << support::read_file(base / "install.log");
+    fs::create_directories(base / "home");
+  }
+  void TearDown() override {
+    if (viewer > 0 && waitpid(viewer, nullptr, WNOHANG) == 0) {
+      kill(viewer, SIGKILL);
+      waitpid(viewer, nullptr, 0);
+    }
+  }
+
+  void start(const std::vector<std::string>& args) {
+    const std::string program = (prefix / "bin" / "quirvan").string();
+    const std::string out = (base / "out").string(), err = (base / "err").string();
+    const std::string home = (base / "home").string();
+    viewer = fork();
+    if (viewer == 0) {
+      const int in = open("/dev/null", O_RDONLY);
+      const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(in, STDIN_FILENO);
+      dup2(o, STDOUT_FILENO);
+      dup2(e, STDERR_FILENO);
+      if (chdir("/") != 0) _exit(126);
+      setenv("DISPLAY", x.display().c_str(), 1);
+      setenv("HOME", home.c_str(), 1);
+      unsetenv("XDG_CONFIG_HOME");
+      unsetenv("XDG_STATE_HOME");
+      unsetenv("WAYLAND_DISPLAY");
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    ASSERT_GT(viewer, 0);
+    const std::string found = run_command(
+        "DISPLAY=" + x.display() +
+        " timeout 30 '" XDOTOOL "' search --sync --name '^QUIRVAN' 2>/dev/null | head -n 1");
+    window = std::strtoul(found.c_str(), nullptr, 10);
+    ASSERT_NE(window, 0u) << support::read_file(base / "err");
+  }
+
+  void key(const std::string& name) {
+    run_command("DISPLAY=" + x.display() + " '" XDOTOOL "' key --window " + std::to_string(window) +
+                " " + name);
+  }
+
+  Picture now() {
+    Picture p;
+    support::grab_window(x.display(), window, p);
+    return p;
+  }
+
+  // The exit status within `seconds`, or -1.
+  int exit_status(int seconds) {
+    int status = -1;
+    eventually(
+        [&] {
+          int w = 0;
+          if (waitpid(viewer, &w, WNOHANG) != viewer) return false;
+          status = WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w);
+          viewer = -1;
+          return true;
+        },
+        seconds);
+    return status;
+  }
+
+  bool running() { return viewer > 0 && waitpid(viewer, nullptr, WNOHANG) == 0; }
+
+  support::XServer x;
+  fs::path base, prefix;
+  pid_t viewer = -1;
+  unsigned long window = 0;
+};
+
+TEST_F(Reader, FromTheDesktopTheWholeIssueIsInTheWindow) {
+  start({});
+  EXPECT_TRUE(eventually([&] { return shows_text(now()); }, 20)) << "no disclaimer in the window";
+  key("s");
+  // The sample issue's title over the plasma: far more than two colours.
+  EXPECT_TRUE(eventually([&] { return now().colours.size() > 32; }, 20));
+  EXPECT_NE(support::read_file(base / "out").find("Joya,Bancame un cacho..."), std::string::npos);
+  key("space");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  key("F10");
+  EXPECT_TRUE(eventually([&] { return shows_text(now()); }, 20)) << "no farewell in the window";
+  // It stays until a key.
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  EXPECT_TRUE(running());
+  EXPECT_TRUE(shows_text(now()));
+  key("a");
+  EXPECT_EQ(exit_status(20), 0) << support::read_file(base / "err");
+  EXPECT_NE(support::read_file(base / "out").find("El staff de QUIRVAN"), std::string::npos);
+  // The window was remembered for the next run.
+  EXPECT_TRUE(fs::exists(base / "home" / ".local" / "state" / "quirvan" / "window.toml"));
+}
+
+TEST_F(Reader, ClosingTheWindowOnTheFarewellEndsWell) {
+  start({"--scaling=fit"});
+  EXPECT_TRUE(eventually([&] { return shows_text(now()); }, 20));
+  key("n");  // refused: the last words stay until the window goes
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  EXPECT_TRUE(running());
+  run_command("DISPLAY=" + x.display() + " '" XDOTOOL "' windowclose " + std::to_string(window) +
+              " 2>/dev/null");
+  EXPECT_EQ(exit_status(20), 1) << support::read_file(base / "err");
+  EXPECT_NE(support::read_file(base / "out").find("CARETA!!!!!"), std::string::npos);
+}
+
+}  // namespace
