@@ -106,7 +106,7 @@ class Reader : public testing::Test {
 
   void key(const std::string& name) {
     run_command("DISPLAY=" + x.display() + " '" XDOTOOL "' key --window " + std::to_string(window) +
-                " " + name);
+                " " + name + " 2>/dev/null");
   }
 
   Picture now() {
