@@ -61,7 +61,11 @@ std::filesystem::path pictures_folder(const std::string& home, const std::string
     if (!line.starts_with(key) || !line.ends_with("\"")) continue;
     std::string value = line.substr(key.size(), line.size() - key.size() - 1);
     if (value.starts_with("$HOME")) value = home + value.substr(5);
-    if (!value.empty() && value[0] == '/' && fs::path(value) != fs::path(home)) return value;
+    // The home itself is how user-dirs says there is no such folder.
+    while (value.size() > 1 && value.back() == '/') value.pop_back();
+    std::string bare_home = home;
+    while (bare_home.size() > 1 && bare_home.back() == '/') bare_home.pop_back();
+    if (!value.empty() && value[0] == '/' && value != bare_home) return value;
   }
   return fs::path(home) / "Pictures";
 }
