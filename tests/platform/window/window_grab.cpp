@@ -23,6 +23,8 @@ bool grab_window(const std::string& display, unsigned long window, WindowPicture
         const unsigned long p = XGetPixel(image, x, y) & 0xFFFFFF;
         out.colours.insert(p);
         out.grey += p == 0xAAAAAA;
+        out.white += p == 0xFFFFFF;
+        ++out.pixels;
       }
     }
     XDestroyImage(image);

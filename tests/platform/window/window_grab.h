@@ -10,6 +10,8 @@ namespace support {
 struct WindowPicture {
   std::set<unsigned long> colours;  // 0xRRGGBB
   long grey = 0;                    // pixels of the text screen's light grey
+  long white = 0;                   // pixels of full white
+  long pixels = 0;                  // pixels looked at
   int width = 0, height = 0;
 };
 

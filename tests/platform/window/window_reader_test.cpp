@@ -71,7 +71,7 @@ class Reader : public testing::Test {
     }
   }
 
-  void start(const std::vector<std::string>& args) {
+  void start(const std::vector<std::string>& args, const std::string& folder = "/") {
     const std::string program = (prefix / "bin" / "quirvan").string();
     const std::string out = (base / "out").string(), err = (base / "err").string();
     const std::string home = (base / "home").string();
@@ -83,7 +83,7 @@ class Reader : public testing::Test {
       dup2(in, STDIN_FILENO);
       dup2(o, STDOUT_FILENO);
       dup2(e, STDERR_FILENO);
-      if (chdir("/") != 0) _exit(126);
+      if (chdir(folder.c_str()) != 0) _exit(126);
       setenv("DISPLAY", x.display().c_str(), 1);
       setenv("HOME", home.c_str(), 1);
       unsetenv("XDG_CONFIG_HOME");
@@ -132,6 +132,18 @@ class Reader : public testing::Test {
 
   bool running() { return viewer > 0 && waitpid(viewer, nullptr, WNOHANG) == 0; }
 
+  std::string title() {
+    std::string name = run_command("DISPLAY=" + x.display() + " '" XDOTOOL "' getwindowname " +
+                                   std::to_string(window) + " 2>/dev/null");
+    while (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
+  }
+
+  void stop() {
+    kill(viewer, SIGTERM);
+    exit_status(20);
+  }
+
   support::XServer x;
   fs::path base, prefix;
   pid_t viewer = -1;
@@ -170,6 +182,65 @@ TEST_F(Reader, ClosingTheWindowOnTheFarewellEndsWell) {
               " 2>/dev/null");
   EXPECT_EQ(exit_status(20), 1) << support::read_file(base / "err");
   EXPECT_NE(support::read_file(base / "out").find("CARETA!!!!!"), std::string::npos);
+}
+
+TEST_F(Reader, InstalledItFindsItsSampleFromAnyFolder) {
+  const fs::path empty = support::fresh_dir("reader_empty");
+  support::write_file(empty / "s.txt", "key s\nticks 40\nstate s.json\n");
+  const auto r = support::run_program((prefix / "bin" / "quirvan").string(),
+                                      {"--headless", "--script=s.txt"}, empty);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("No encuentro"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(empty / "s.json"));
+}
+
+TEST_F(Reader, AScaleLargerThanTheScreenIsReducedWithOneLine) {
+  start({"--scale=4", "--console=window"});
+  Picture p;
+  EXPECT_TRUE(
+      eventually([&] { return support::grab_window(x.display(), window, p) && p.width > 0; }, 20));
+  EXPECT_EQ(p.width, 640);  // a 1024 x 768 screen holds 640 x 480 once
+  stop();
+  const std::string err = support::read_file(base / "err");
+  EXPECT_NE(err.find("quirvan: --scale=4 is larger than the screen; using --scale=1\n"),
+            std::string::npos)
+      << err;
+}
+
+TEST_F(Reader, AScreenshotIsToldInTheTitle) {
+  const fs::path shots = support::fresh_dir("reader_shots");
+  start({}, shots.string());
+  EXPECT_TRUE(eventually([&] { return shows_text(now()); }, 20));
+  EXPECT_EQ(title(), "QUIRVAN");
+  key("F12");
+  EXPECT_TRUE(eventually([&] { return fs::exists(shots / "quirvan-0001.png"); }, 20));
+  EXPECT_TRUE(eventually([&] { return title().find("quirvan-0001.png") != std::string::npos; }, 20))
+      << title();
+  stop();
+}
+
+// The strobe, with every step still taken, never shows as a mostly white frame.
+TEST_F(Reader, ReducedFlashingShowsNoWhiteFrame) {
+  start({"--reduced-flashing", "D"});  // no opening sound to wait for before F
+  EXPECT_TRUE(eventually([&] { return shows_text(now()); }, 20));
+  key("s");
+  EXPECT_TRUE(eventually([&] { return !shows_text(now()); }, 20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  key("space");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  key("f");
+  int grabs = 0;
+  double whitest = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  while (std::chrono::steady_clock::now() < end) {
+    Picture p;
+    if (!support::grab_window(x.display(), window, p) || p.pixels == 0) continue;
+    ++grabs;
+    whitest = std::max(whitest, static_cast<double>(p.white) / static_cast<double>(p.pixels));
+  }
+  EXPECT_GT(grabs, 5);
+  EXPECT_LT(whitest, 0.5) << "a frame mostly white";
+  stop();
 }
 
 }  // namespace
