@@ -9,8 +9,8 @@ packages=(
   libsdl2-dev libsdl2-gfx-dev hershey-fonts-data
   libfluidsynth-dev fluid-soundfont-gm libsamplerate0-dev libsndfile1-dev
   libspng-dev zlib1g-dev nlohmann-json3-dev libtomlplusplus-dev
-  libgtest-dev libgmock-dev libbenchmark-dev clang-format
-  console-setup-linux
+  libgtest-dev libgmock-dev libbenchmark-dev clang-format tidy
+  console-setup-linux xvfb xdotool libx11-dev desktop-file-utils
 )
 
 missing=()

@@ -227,7 +227,7 @@ int build_command(const Args& args) {
 
   authoring::Issue issue;
   const toml::table& head = m.section("issue");
-  m.only(head, {"title", "phrases"}, "[issue]");
+  m.only(head, {"title", "phrases", "title_alt"}, "[issue]");
 
   const fs::path title_path = m.file(head, "title", "[issue]");
   authoring::TitlePicture title;

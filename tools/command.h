@@ -3,9 +3,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "authoring/issue_file.h"
 
 namespace tool {
 
@@ -25,6 +28,7 @@ int build_command(const Args& args);
 int extract_command(const Args& args);
 int info_command(const Args& args);
 int check_command(const Args& args);
+int export_command(const Args& args);
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path);
 std::string read_text(const std::filesystem::path& path);
@@ -41,5 +45,9 @@ struct Parsed {
 };
 Parsed parse_args(const Args& args, bool takes_output, const std::vector<std::string>& flags);
 bool wants_help(const Args& args);
+
+// What `info --json` prints: the index, the sections and the resources.
+nlohmann::json describe_issue(const std::vector<std::uint8_t>& file,
+                              const authoring::ReadResult& read);
 
 }  // namespace tool

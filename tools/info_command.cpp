@@ -27,7 +27,9 @@ std::uint32_t u16(const std::vector<std::uint8_t>& f, std::size_t at) {
   return f[at] | std::uint32_t{f[at + 1]} << 8;
 }
 
-nlohmann::json describe(const std::vector<std::uint8_t>& f, const authoring::ReadResult& r) {
+}  // namespace
+
+nlohmann::json describe_issue(const std::vector<std::uint8_t>& f, const authoring::ReadResult& r) {
   using nlohmann::json;
   const std::uint32_t index = u32(f, 0);
   json j;
@@ -89,6 +91,8 @@ nlohmann::json describe(const std::vector<std::uint8_t>& f, const authoring::Rea
   return j;
 }
 
+namespace {
+
 void print_text(const nlohmann::json& j) {
   auto where = [](const nlohmann::json& r) {
     return "at " + std::to_string(r["position"].get<std::uint32_t>()) + ", " +
@@ -145,7 +149,7 @@ int info_command(const Args& args) {
   if (file.size() < 4 || std::size_t{u32(file, 0)} + authoring::kIndexBytes > file.size()) {
     throw Failure(p.positional[0] + ": " + (r.faults.empty() ? "no index" : r.faults.front()));
   }
-  const nlohmann::json j = describe(file, r);
+  const nlohmann::json j = describe_issue(file, r);
   if (p.flags.empty()) {
     print_text(j);
   } else {

@@ -16,6 +16,7 @@ constexpr const char* kUsage =
     "  extract FILE -o DIR      write every resource of an issue out, ready for build\n"
     "  info FILE [--json]       show the index, the sections and the resources\n"
     "  check FILE               list every fault of an issue file\n"
+    "  export FILE --html -o DIR  write the issue as plain web pages\n"
     "\n"
     "quirvan-issue COMMAND --help describes each one; --version prints the version.\n";
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     if (command == "extract") return tool::extract_command(args);
     if (command == "info") return tool::info_command(args);
     if (command == "check") return tool::check_command(args);
+    if (command == "export") return tool::export_command(args);
     std::cerr << (command.empty()
                       ? std::string("quirvan-issue: a command is missing\n")
                       : "quirvan-issue: unknown command '" + std::string(command) + "'\n")
