@@ -184,4 +184,37 @@ TEST(Runner, APipeIsReadByteByByte) {
   EXPECT_EQ(r.out.substr(r.out.size() - 11), "CARETA!!!!!");
 }
 
+// Mistakes on the command line are told before anything starts: no disclaimer.
+TEST(Runner, CommandLineMistakesAreUsageErrorsBeforeTheDisclaimer) {
+  const fs::path dir = issue_dir("usage");
+  fs::create_directories(dir / "folder");
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"--file=missing.dat"}, "quirvan: --file: no such file: missing.dat\n"},
+      {{"--file=folder"}, "quirvan: --file: folder is a folder, not a file\n"},
+      {{"--soundfont=none.sf2"}, "quirvan: --soundfont: no such file: none.sf2\n"},
+      {{"--headless", "--file=missing.dat"}, "quirvan: --file: no such file: missing.dat\n"},
+  };
+  for (const Case& c : cases) {
+    const auto r = run_quirvan(c.args, dir);
+    EXPECT_EQ(r.status, 2) << c.args[0];
+    EXPECT_EQ(r.out, "") << c.args[0];
+    EXPECT_EQ(r.err, c.says) << c.args[0];
+  }
+}
+
+TEST(Runner, ShortHelpIsHelpAndListsTheKeys) {
+  const fs::path dir = issue_dir("help");
+  const auto h = run_quirvan({"-h"}, dir);
+  const auto help = run_quirvan({"--help"}, dir);
+  EXPECT_EQ(h.status, 0);
+  EXPECT_EQ(h.out, help.out);
+  EXPECT_NE(h.out.find("--reduced-flashing"), std::string::npos);
+  EXPECT_NE(h.out.find("Keys:"), std::string::npos);
+  EXPECT_NE(h.out.find("F10"), std::string::npos);
+}
+
 }  // namespace

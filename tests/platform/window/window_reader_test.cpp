@@ -243,4 +243,16 @@ TEST_F(Reader, ReducedFlashingShowsNoWhiteFrame) {
   stop();
 }
 
+TEST_F(Reader, TheDesktopEntryValidatesAndStartsTheInstalledProgram) {
+  const fs::path entry = prefix / "share" / "applications" / "quirvan.desktop";
+  const std::string text = support::read_file(entry);
+  EXPECT_NE(text.find("\nExec=" + (prefix / "bin" / "quirvan").string() + "\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\nTerminal=false\n"), std::string::npos) << text;
+  if (std::string(DESKTOP_FILE_VALIDATE).empty()) GTEST_SKIP() << "needs desktop-file-validate";
+  const std::string said =
+      run_command("'" DESKTOP_FILE_VALIDATE "' '" + entry.string() + "' 2>&1; echo status=$?");
+  EXPECT_EQ(said, "status=0\n");
+}
+
 }  // namespace
