@@ -35,6 +35,17 @@ bool at_line_start = true;
 struct termios saved_terminal;
 volatile bool terminal_changed = false;
 
+// The decoder, told once what the terminal's charset is.
+terminal::KeyDecoder& keys_in() {
+  static const bool told = [] {
+    if (const auto upper = single_byte_upper_half(locale_codeset()))
+      decoder.set_single_byte_charset(*upper);
+    return true;
+  }();
+  (void)told;
+  return decoder;
+}
+
 void enter_raw_mode() {
   if (terminal_changed || !isatty(STDIN_FILENO)) return;
   if (tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return;
@@ -74,7 +85,7 @@ bool readable_within(int ms) {
 void decode_from(int byte) {
   for (;;) {
     if (byte < 0) end_of_input();
-    decoder.feed(static_cast<std::uint8_t>(byte));
+    keys_in().feed(static_cast<std::uint8_t>(byte));
     if (decoder.break_seen()) {
       restore_terminal();
       dos_exit(kCtrlCStatus);
@@ -167,6 +178,8 @@ void dos_puts(const char* text) {
       if (!isatty(STDOUT_FILENO)) pc::write_to_terminal(text);
       return;
     }
+    // No window after all: the console, keys included, stays on the terminal.
+    pc::in_window = false;
   }
   pc::write_to_terminal(text);
 }

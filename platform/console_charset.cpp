@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -32,6 +33,35 @@ const std::string& locale_codeset() {
     return result;
   }();
   return codeset;
+}
+
+std::optional<std::array<char32_t, 128>> single_byte_upper_half(const std::string& codeset) {
+  if (codeset == "UTF-8") return std::nullopt;
+  const iconv_t cd = iconv_open("UTF-32LE", codeset.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::array<char32_t, 128> upper{};
+  bool single = true;
+  for (std::size_t i = 0; i < upper.size() && single; ++i) {
+    char in = static_cast<char>(0x80 + i);
+    char* in_at = &in;
+    std::size_t in_left = 1;
+    unsigned char out[8];
+    char* out_at = reinterpret_cast<char*>(out);
+    std::size_t out_left = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &in_at, &in_left, &out_at, &out_left) == static_cast<std::size_t>(-1)) {
+      // EINVAL: the byte begins a longer character; the charset is not single-byte.
+      single = errno != EINVAL;
+      continue;
+    }
+    if (sizeof out - out_left == 4)
+      upper[i] = out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
+  }
+  iconv_close(cd);
+  // ASCII has no upper half: a terminal there most likely sends UTF-8 all the same.
+  const bool any = std::any_of(upper.begin(), upper.end(), [](char32_t c) { return c != 0; });
+  if (!single || !any) return std::nullopt;
+  return upper;
 }
 
 std::string cp437_in_codeset(std::string_view cp437, const std::string& codeset) {

@@ -127,6 +127,11 @@ void KeyDecoder::feed(std::uint8_t byte) {
     }
     pending_.clear();  // a cut-short sequence: dropped, the new byte stands
   }
+  if (upper_ && byte >= 0x80) {
+    const int b = unicode_to_cp437((*upper_)[byte - 0x80u]);
+    if (b >= 0x80) keys_.push_back(static_cast<std::uint8_t>(b));
+    return;
+  }
   if (byte == kEsc || byte >= 0xC2) {
     if (byte >= 0xF5) return;
     pending_.push_back(static_cast<char>(byte));

@@ -2,14 +2,20 @@
 // BIOS put into its keyboard buffer. Pure: it needs no terminal.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
 namespace pc::terminal {
 
 class KeyDecoder {
  public:
+  // A terminal in a single-byte charset (ISO-8859-1 and the like) sends its
+  // own bytes for the upper half: `upper[b - 80h]` is the character of b.
+  void set_single_byte_charset(const std::array<char32_t, 128>& upper) { upper_ = upper; }
+
   // One byte as the terminal sent it.
   void feed(std::uint8_t byte);
   // An escape, or a UTF-8 sequence, is waiting for more bytes.
@@ -27,6 +33,7 @@ class KeyDecoder {
   void finish_escape();
   void finish_utf8();
 
+  std::optional<std::array<char32_t, 128>> upper_;
   std::string pending_;
   std::deque<std::uint8_t> keys_;
   bool break_seen_ = false;

@@ -18,6 +18,7 @@
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/process.h"
 #include "platform/text_screen.h"
 #include "platform/window/gentle_palette.h"
 #include "platform/window/window_geometry.h"
@@ -302,7 +303,10 @@ void WindowBackend::hold_text_screen() {
   clear_keyboard();
   holding_ = true;
   hold_over_ = false;
-  while (!hold_over_ && keyboard_empty()) run_until(now() + kPitHz, true);
+  while (!hold_over_ && keyboard_empty()) {
+    run_until(now() + kPitHz, true);
+    check_signals();  // SIGTERM ends the wait too
+  }
   holding_ = false;
 }
 

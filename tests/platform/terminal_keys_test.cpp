@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_charset.h"
+
 namespace {
 
 struct KeyCase {
@@ -67,6 +69,22 @@ TEST(KeyDecoder, CtrlCIsABreakNotAKey) {
   decoder.feed(0x03);
   EXPECT_TRUE(decoder.break_seen());
   EXPECT_TRUE(decoder.keys().empty());
+}
+
+TEST(KeyDecoder, ASingleByteCharsetsOwnBytes) {
+  const auto latin1 = pc::single_byte_upper_half("ISO-8859-1");
+  ASSERT_TRUE(latin1.has_value());
+  EXPECT_EQ((*latin1)[0xF1 - 0x80], U'ñ');
+  pc::terminal::KeyDecoder decoder;
+  decoder.set_single_byte_charset(*latin1);
+  for (const int b : {0xF1, 0xBF, 0xA4, int{'s'}})
+    decoder.feed(static_cast<std::uint8_t>(b));  // ñ ¿ ¤ s
+  const std::vector<std::uint8_t> got(decoder.keys().begin(), decoder.keys().end());
+  EXPECT_EQ(got, (std::vector<std::uint8_t>{0xA4, 0xA8, 's'}));  // ¤ has no code page 437 form
+  // UTF-8, ASCII and charsets of several bytes a character keep the UTF-8 decoding.
+  EXPECT_FALSE(pc::single_byte_upper_half("UTF-8").has_value());
+  EXPECT_FALSE(pc::single_byte_upper_half("ANSI_X3.4-1968").has_value());
+  EXPECT_FALSE(pc::single_byte_upper_half("EUC-JP").has_value());
 }
 
 }  // namespace

@@ -184,6 +184,16 @@ TEST_F(Reader, ClosingTheWindowOnTheFarewellEndsWell) {
   EXPECT_NE(support::read_file(base / "out").find("CARETA!!!!!"), std::string::npos);
 }
 
+TEST_F(Reader, SigtermEndsTheWaitOnTheLastWords) {
+  start({});
+  EXPECT_TRUE(eventually([&] { return shows_text(now()); }, 20));
+  key("n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(running());
+  kill(viewer, SIGTERM);
+  EXPECT_EQ(exit_status(20), 128 + SIGTERM);
+}
+
 TEST_F(Reader, InstalledItFindsItsSampleFromAnyFolder) {
   const fs::path empty = support::fresh_dir("reader_empty");
   support::write_file(empty / "s.txt", "key s\nticks 40\nstate s.json\n");
@@ -253,6 +263,23 @@ TEST_F(Reader, TheDesktopEntryValidatesAndStartsTheInstalledProgram) {
   const std::string said =
       run_command("'" DESKTOP_FILE_VALIDATE "' '" + entry.string() + "' 2>&1; echo status=$?");
   EXPECT_EQ(said, "status=0\n");
+}
+
+TEST_F(Reader, TheWindowComesBackAsItWasLeft) {
+  const fs::path state = base / "home" / ".local" / "state" / "quirvan";
+  fs::create_directories(state);
+  support::write_file(state / "window.toml", "width = 800\nheight = 600\nfullscreen = false\n");
+  start({"--console=window"});
+  Picture p;
+  EXPECT_TRUE(eventually(
+      [&] { return support::grab_window(x.display(), window, p) && p.width == 800; }, 20))
+      << p.width << " x " << p.height;
+  EXPECT_EQ(p.height, 600);
+  key("n");
+  key("a");
+  EXPECT_EQ(exit_status(20), 1);
+  EXPECT_NE(support::read_file(state / "window.toml").find("width = 800\nheight = 600\n"),
+            std::string::npos);
 }
 
 }  // namespace
