@@ -526,7 +526,8 @@ bool WindowBackend::handle(const SDL_Event& event) {
           if (event.key.repeat == 0) toggle_fullscreen();
           return false;
         case window::KeyAction::Kind::screenshot:
-          if (event.key.repeat == 0) say_in_title(window::take_screenshot());
+          if (event.key.repeat == 0)
+            say_in_title(window::take_screenshot(showing_text() ? text_ : nullptr));
           return false;
         case window::KeyAction::Kind::switch_scaling:
           if (event.key.repeat == 0) {

@@ -83,10 +83,12 @@ std::filesystem::path screenshot_folder() {
   return pictures;
 }
 
-std::string take_screenshot() {
+std::string take_screenshot(const TextScreen* text) {
   const std::filesystem::path path = next_screenshot_path(screenshot_folder());
   std::string why;
-  if (write_screenshot(path.string(), why)) {
+  const bool written = text != nullptr ? write_text_screenshot(path.string(), *text, why)
+                                       : write_screenshot(path.string(), why);
+  if (written) {
     std::fprintf(stderr, "quirvan: screenshot written to %s\n", path.string().c_str());
     return "screenshot " + path.string();
   }

@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <string>
 
+namespace pc {
+class TextScreen;
+}
+
 namespace pc::window {
 
 // quirvan-NNNN.png, one past the highest number already in `directory`, so
@@ -19,6 +23,7 @@ std::filesystem::path screenshot_folder();
 
 // Writes the shot and says on standard error where it went (or why not);
 // returns the same words, short, for the window's title.
-std::string take_screenshot();
+// `text`: the text screen is what shows, and is what the shot holds.
+std::string take_screenshot(const TextScreen* text = nullptr);
 
 }  // namespace pc::window

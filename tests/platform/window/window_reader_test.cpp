@@ -224,6 +224,16 @@ TEST_F(Reader, AScreenshotIsToldInTheTitle) {
   EXPECT_EQ(title(), "QUIRVAN");
   key("F12");
   EXPECT_TRUE(eventually([&] { return fs::exists(shots / "quirvan-0001.png"); }, 20));
+  // The shot holds what shows: the text screen, 640 x 400 in its 16 colours.
+  EXPECT_TRUE(eventually(
+      [&] {
+        const std::string png = support::read_file(shots / "quirvan-0001.png");
+        return png.size() > 24 && static_cast<unsigned char>(png[18]) == 0x02 &&
+               static_cast<unsigned char>(png[19]) == 0x80 &&
+               static_cast<unsigned char>(png[22]) == 0x01 &&
+               static_cast<unsigned char>(png[23]) == 0x90;
+      },
+      20));
   EXPECT_TRUE(eventually([&] { return title().find("quirvan-0001.png") != std::string::npos; }, 20))
       << title();
   stop();
