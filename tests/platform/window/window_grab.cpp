@@ -23,6 +23,8 @@ bool grab_window(const std::string& display, unsigned long window, WindowPicture
         const unsigned long p = XGetPixel(image, x, y) & 0xFFFFFF;
         out.colours.insert(p);
         out.grey += p == 0xAAAAAA;
+        if (p == 0xAAAAAA && (out.leftmost_grey < 0 || x < out.leftmost_grey))
+          out.leftmost_grey = x;
         out.white += p == 0xFFFFFF;
         ++out.pixels;
       }

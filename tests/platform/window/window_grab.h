@@ -12,6 +12,7 @@ struct WindowPicture {
   long grey = 0;                    // pixels of the text screen's light grey
   long white = 0;                   // pixels of full white
   long pixels = 0;                  // pixels looked at
+  int leftmost_grey = -1;           // the first column with grey, -1 for none
   int width = 0, height = 0;
 };
 

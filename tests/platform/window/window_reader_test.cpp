@@ -292,4 +292,28 @@ TEST_F(Reader, TheWindowComesBackAsItWasLeft) {
             std::string::npos);
 }
 
+// In a window wider than 4:3, fit fills its height and so reaches nearer the
+// left edge than the whole multiple does; Ctrl+F11 switches.
+TEST_F(Reader, FitFillsTheWindowAndCtrlF11Switches) {
+  const fs::path state = base / "home" / ".local" / "state" / "quirvan";
+  fs::create_directories(state);
+  support::write_file(state / "window.toml", "width = 1000\nheight = 750\n");
+  start({"--scaling=fit"});
+  Picture p;
+  // 1000 x 750 is 4:3: fit starts the text at the left edge; a whole multiple at 180.
+  EXPECT_TRUE(eventually(
+      [&] {
+        return support::grab_window(x.display(), window, p) && p.grey > 2000 &&
+               p.leftmost_grey >= 0 && p.leftmost_grey < 20;
+      },
+      20))
+      << p.leftmost_grey;
+  key("ctrl+F11");
+  EXPECT_TRUE(eventually(
+      [&] { return support::grab_window(x.display(), window, p) && p.leftmost_grey >= 180; }, 20))
+      << p.leftmost_grey;
+  EXPECT_NE(title().find("scaling"), std::string::npos) << title();
+  stop();
+}
+
 }  // namespace
