@@ -21,6 +21,19 @@ class Failure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Several faults found in one run, each in words: exit status 1.
+class Failures : public Failure {
+ public:
+  Failures(std::vector<std::string> list, std::size_t more)
+      : Failure(list.empty() ? "" : list.front()), list_(std::move(list)), more_(more) {}
+  const std::vector<std::string>& list() const { return list_; }
+  std::size_t more() const { return more_; }  // left out past the limit
+
+ private:
+  std::vector<std::string> list_;
+  std::size_t more_;
+};
+
 using Args = std::vector<std::string>;
 
 // Each returns the exit status; `args` follow the subcommand's name.

@@ -5,6 +5,7 @@
 
 #include "authoring/cp437.h"
 #include "authoring/issue_file.h"
+#include "authoring/printable.h"
 #include "authoring/xmi.h"
 #include "tools/command.h"
 
@@ -120,12 +121,17 @@ void print_text(const nlohmann::json& j) {
   }
   std::cout << "title picture: " << where(j["title"]) << "\n";
   std::cout << "phrases: " << j["phrase_count"] << "\n";
+  for (std::size_t k = 0; k < j["phrases"].size(); ++k) {
+    std::cout << "  " << k << ": "
+              << authoring::printable(j["phrases"][k]["text"].get<std::string>()) << "\n";
+  }
   std::cout << "sections: " << j["section_count"] << ", table at " << j["section_table_position"]
             << "\n";
   for (std::size_t k = 0; k < j["sections"].size(); ++k) {
     const auto& s = j["sections"][k];
-    std::cout << "  " << k << ": " << s["caption"].get<std::string>() << " (article "
-              << where(s["article"]) << ", music " << s["music_file"] << ", sequence "
+    std::cout << "  " << k << ": " << authoring::printable(s["caption"].get<std::string>())
+              << " (article " << where(s["article"]) << ", music " << s["music_file"]
+              << ", sequence "
               << (s["sequence"].is_string() ? s["sequence"].get<std::string>()
                                             : std::to_string(s["sequence"].get<int>()))
               << ")\n";
@@ -153,7 +159,8 @@ int info_command(const Args& args) {
   if (p.flags.empty()) {
     print_text(j);
   } else {
-    std::cout << j.dump(2) << "\n";
+    // Every text is UTF-8 already; replacing what is not keeps the output JSON whatever happens.
+    std::cout << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   }
   return 0;
 }

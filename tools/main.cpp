@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "authoring/cp437.h"
+#include "authoring/printable.h"
 #include "tools/command.h"
 
 namespace {
@@ -41,15 +42,25 @@ int main(int argc, char** argv) {
     if (command == "export") return tool::export_command(args);
     std::cerr << (command.empty()
                       ? std::string("quirvan-issue: a command is missing\n")
-                      : "quirvan-issue: unknown command '" + std::string(command) + "'\n")
+                      : "quirvan-issue: unknown command '" + authoring::printable(command) + "'\n")
               << kUsage;
     return 2;
   } catch (const tool::UsageError& e) {
-    std::cerr << "quirvan-issue " << command << ": " << e.what() << "\n"
+    std::cerr << "quirvan-issue " << command << ": " << authoring::printable(e.what()) << "\n"
               << "Try 'quirvan-issue " << command << " --help'.\n";
     return 2;
+  } catch (const tool::Failures& e) {
+    for (const std::string& line : e.list()) {
+      std::cerr << "quirvan-issue " << command << ": error: " << authoring::printable(line) << "\n";
+    }
+    const std::size_t all = e.list().size() + e.more();
+    if (e.more() > 0)
+      std::cerr << "quirvan-issue " << command << ": " << e.more() << " more not shown\n";
+    if (all > 1) std::cerr << "quirvan-issue " << command << ": " << all << " errors\n";
+    return 1;
   } catch (const std::exception& e) {
-    std::cerr << "quirvan-issue " << command << ": error: " << e.what() << "\n";
+    std::cerr << "quirvan-issue " << command << ": error: " << authoring::printable(e.what())
+              << "\n";
     return 1;
   }
 }
