@@ -148,13 +148,13 @@ int main(int argc, char* argv[]) {
   pc::set_heap_limit(options.heap);
   if (!options.file.empty()) pc::set_issue_path(options.file);
   pc::set_state_provider(system_state);
+  audio::set_volume(options.volume);  // before the start, which begins at this volume
   if (options.headless) {
     // Like a trace file that cannot be written, a WAV file that cannot be is a usage error.
     if (!audio::start_virtual(audio_options)) dos_exit(2);
   } else {
     audio::start_device(audio_options);
   }
-  audio::set_volume(options.volume);
 
   std::vector<char*> args = options.rest;
   const int count = static_cast<int>(args.size());

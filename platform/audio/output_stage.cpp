@@ -28,6 +28,7 @@ float soft_limit(float x) {
 void OutputStage::process(float* stereo, std::size_t frames) {
   for (std::size_t i = 0; i < frames; ++i) {
     gain_ += (target_gain_ - gain_) * kGainGlide;
+    if (std::fabs(target_gain_ - gain_) < 1e-5f) gain_ = target_gain_;
     for (std::size_t c = 0; c < 2; ++c) {
       float& s = stereo[2 * i + c];
       const float in = std::isnan(s) ? 0.0f : s;

@@ -122,4 +122,16 @@ TEST(HeadlessAudio, WithoutASoundFontTheMusicStillLoopsSilently) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(HeadlessAudio, VolumeScalesTheWholeMix) {
+  const std::string dir = support::fresh_dir("audio_volume").string();
+  const ViewerRun full = run_viewer(dir, "full");
+  const ViewerRun half = run_viewer(dir, "half", "--volume=50");
+  const ViewerRun none = run_viewer(dir, "none", "--volume=0");
+  const double loud = rms(full.wav, 0.0, 0.3);
+  ASSERT_GT(loud, 3000.0);
+  EXPECT_NEAR(rms(half.wav, 0.0, 0.3) / loud, 0.5, 0.05);
+  EXPECT_EQ(rms(none.wav, 0.0, 1.0), 0.0);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
