@@ -43,7 +43,8 @@ constexpr int kUsageStatus = 2;
   std::exit(kUsageStatus);
 }
 
-// A file named on the command line that must be there to be read.
+// Port: a file named on the command line that must be there to be read; its
+// absence is told before the disclaimer, not after it.
 void check_readable(const char* option, const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code error;
@@ -134,7 +135,7 @@ int main(int argc, char* argv[]) {
     if (options.scale == 0 && !options.fullscreen)
       window.remembered = pc::window::load_window_state(window.state_path);
     backend = pc::make_window_backend(window);
-    // No display is a mistake of where we were started, told before the disclaimer.
+    // Port: no display is a mistake of where we were started, told before the disclaimer.
     if (!pc::window_display_available(*backend)) std::exit(kUsageStatus);
     pc::set_console_keyboard(true);
     pc::set_console_in_window(console_in_window(options.console));

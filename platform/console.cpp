@@ -103,7 +103,7 @@ void write_to_terminal(std::string_view cp437) {
   if (cp437.empty()) return;
   const std::string out = cp437_in_codeset(cp437, locale_codeset());
   std::fwrite(out.data(), 1, out.size(), stdout);
-  // Each write shows at once, as on the PC's screen.
+  // Port: each write shows at once, as on the PC's screen, not when stdio's buffer fills.
   std::fflush(stdout);
   at_line_start = cp437.back() == '\n';
 }

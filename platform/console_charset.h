@@ -1,4 +1,5 @@
 // Code page 437 in the user's charset: UTF-8, or through iconv, transliterated.
+// Port: a locale that is not UTF-8 got raw code page 437 bytes before.
 #pragma once
 
 #include <array>

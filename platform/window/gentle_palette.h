@@ -1,4 +1,4 @@
-// --reduced-flashing: what the window shows of the DAC follows it at a
+// Port: --reduced-flashing: what the window shows of the DAC follows it at a
 // limited speed, so a strobe becomes a gentle change. The DAC itself, and
 // every step the system takes, stay as they are.
 #pragma once

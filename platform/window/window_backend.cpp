@@ -217,6 +217,7 @@ bool WindowBackend::create_window() {
   if (scale <= 0) {
     scale = window::default_scale(usable.w, usable.h);
   } else if (scale > window::largest_scale(usable.w, usable.h)) {
+    // Port: a window larger than the screen shows nothing whole; say so and fit.
     const int fits = window::largest_scale(usable.w, usable.h);
     std::fprintf(stderr, "quirvan: --scale=%d is larger than the screen; using --scale=%d\n", scale,
                  fits);
@@ -226,8 +227,11 @@ bool WindowBackend::create_window() {
   int width = kScreenWidth * scale, height = kScreenHeight * scale;
   bool fullscreen = options_.fullscreen;
   if (options_.remembered) {
-    width = std::clamp(options_.remembered->width, kMinimumWindowWidth, std::max(usable.w, 1));
-    height = std::clamp(options_.remembered->height, kMinimumWindowHeight, std::max(usable.h, 1));
+    // Never larger than the desktop now holds, never below the window's minimum.
+    width = std::clamp(options_.remembered->width, kMinimumWindowWidth,
+                       std::max(usable.w, kMinimumWindowWidth));
+    height = std::clamp(options_.remembered->height, kMinimumWindowHeight,
+                        std::max(usable.h, kMinimumWindowHeight));
     fullscreen = fullscreen || options_.remembered->fullscreen;
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

@@ -1,5 +1,6 @@
 // F12: the visual page through the DAC as a numbered PNG, in the current
 // directory when it can be written, else in the user's pictures folder.
+// Port: a program started from a menu has a folder it cannot write as its own.
 #pragma once
 
 #include <filesystem>
