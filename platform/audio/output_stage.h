@@ -1,6 +1,6 @@
 // The last stage of the mix, before any output: the volume, a DC-blocking
 // filter and a soft limiter, so the sum never clips hard and never sits off zero.
-// Port: the PC's cards clipped; this replaces the clamp that stood for them.
+// Port: the sum used to be clamped to full scale; this bends it instead.
 #pragma once
 
 #include <cstddef>
