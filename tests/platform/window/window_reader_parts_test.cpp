@@ -2,7 +2,7 @@
 // the screenshot folder, the gentle palette and the window's own keys.
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -77,14 +77,13 @@ TEST(WindowState, RoundTripsAndIsReplacedWhole) {
   EXPECT_EQ(files, 1);
 }
 
-TEST(WindowState, AFolderThatCannotBeWrittenKeepsTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-  const fs::path dir = support::fresh_dir("window_state_ro");
+TEST(WindowState, AFailedWriteKeepsTheOldFile) {
+  const fs::path dir = support::fresh_dir("window_state_fail");
   const std::string path = (dir / "window.toml").string();
   ASSERT_TRUE(pc::window::save_window_state(path, {1280, 960, false}));
-  chmod(dir.c_str(), 0555);
+  // The temporary file cannot be made (a folder stands where it would go).
+  fs::create_directories(path + ".tmp" + std::to_string(getpid()));
   EXPECT_FALSE(pc::window::save_window_state(path, {800, 600, true}));
-  chmod(dir.c_str(), 0755);
   EXPECT_EQ(pc::window::load_window_state(path), (pc::window::SavedWindow{1280, 960, false}));
 }
 
