@@ -114,6 +114,9 @@ PtyRun::PtyRun(const std::string& name, const char* extra_arg) {
     unsetenv("WAYLAND_DISPLAY");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
+    // None of the user's settings, and nothing left in their state folder.
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
     execl(QUIRVAN_BINARY, QUIRVAN_BINARY, extra_arg, static_cast<char*>(nullptr));
     _exit(127);
   }

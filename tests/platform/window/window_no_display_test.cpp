@@ -46,8 +46,9 @@ TEST_P(NoDisplay, IsAUsageErrorBeforeTheDisclaimer) {
   const std::string command =
       "cd '" + dir.string() +
       "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=" + GetParam().driver +
-      " SDL_AUDIODRIVER=dummy '" QUIRVAN_EXE "' --file='" + issue.string() +
-      "' < answer > out 2> err";
+      " SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME='" + (dir / "config").string() +
+      "' XDG_STATE_HOME='" + (dir / "state").string() + "' '" QUIRVAN_EXE "' --file='" +
+      issue.string() + "' < answer > out 2> err";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw)) << command;
   EXPECT_EQ(WEXITSTATUS(raw), 2);

@@ -27,6 +27,8 @@ TEST(WindowPresent, AtMostOncePerRefreshDuringTheSixteenColourFlash) {
   // S answers the disclaimer from the pipe; a key leaves the title, F flashes.
   std::ofstream(script) << "cd '" << dir.string() << "' || exit 3\n"
                         << "( printf S; sleep 6 ) | SDL_AUDIODRIVER=dummy"
+                        << " XDG_CONFIG_HOME='" << (dir / "config").string() << "'"
+                        << " XDG_STATE_HOME='" << (dir / "state").string() << "'"
                         << " LD_PRELOAD='" << PRESENT_COUNTER << "'"
                         << " QUIRVAN_PRESENT_LOG='" << log.string() << "'"
                         << " '" << QUIRVAN_BINARY << "' --console=terminal B > out 2> err &\n"

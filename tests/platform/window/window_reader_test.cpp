@@ -189,9 +189,10 @@ TEST_F(Reader, SigtermEndsTheWaitOnTheLastWords) {
   EXPECT_TRUE(eventually([&] { return shows_text(now()); }, 20));
   key("n");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_TRUE(running());
+  EXPECT_TRUE(running()) << support::read_file(base / "err");
   kill(viewer, SIGTERM);
-  EXPECT_EQ(exit_status(20), 128 + SIGTERM);
+  EXPECT_EQ(exit_status(20), 128 + SIGTERM)
+      << support::read_file(base / "out") << support::read_file(base / "err");
 }
 
 TEST_F(Reader, InstalledItFindsItsSampleFromAnyFolder) {
