@@ -58,7 +58,9 @@ class Reader : public testing::Test {
     ASSERT_TRUE(x.running()) << x.error();
     base = support::fresh_dir("reader");
     prefix = base / "prefix";
-    const std::string install = "'" CMAKE_COMMAND "' --install '" BUILD_DIR "' --prefix '" +
+    // One install at a time: cmake writes its manifest in the build tree.
+    const std::string install = "flock '" BUILD_DIR "/install.lock' '" CMAKE_COMMAND
+                                "' --install '" BUILD_DIR "' --prefix '" +
                                 prefix.string() + "' > '" + (base / "install.log").string() +
                                 "' 2>&1";
     ASSERT_EQ(std::system(install.c_str()), 0) << support::read_file(base / "install.log");
