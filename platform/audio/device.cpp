@@ -112,7 +112,9 @@ bool open_sdl_device() {
 
 void start_device(const Options& options) {
   shutdown();
-  start_engine(options);
+  Options device_options = options;
+  device_options.load_in_background = true;  // the title shows while the SoundFont loads
+  start_engine(device_options);
   if (open_sdl_device()) return;
   unheard_running = true;
   unheard = std::thread(run_unheard);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/window/window_present_path.h"
 #include "platform/window/window_state.h"
 
 namespace pc {
@@ -17,6 +18,8 @@ struct WindowOptions {
   bool reduced_flashing = false;                  // what shows of the DAC follows it gently
   std::optional<window::SavedWindow> remembered;  // the last run's window, when no size was asked
   std::string state_path;                         // where the window is remembered; "" for nowhere
+  // Chosen from what the machine has unless set (the benchmarks compare both).
+  std::optional<window::PresentPath> path;
 };
 
 // Starts SDL's video before anything else runs: false, with one line saying

@@ -60,7 +60,8 @@ struct PtyRun {
   termios before{};
   std::string seen;
 
-  explicit PtyRun(const std::string& name, const char* extra_arg = nullptr);
+  explicit PtyRun(const std::string& name, const char* extra_arg = nullptr,
+                  const char* audio_driver = "dummy");
   ~PtyRun() {
     if (child > 0 && waitpid(child, nullptr, WNOHANG) == 0) {
       kill(child, SIGKILL);
@@ -96,7 +97,7 @@ void drain(int master, std::string& seen, int ms) {
   }
 }
 
-PtyRun::PtyRun(const std::string& name, const char* extra_arg) {
+PtyRun::PtyRun(const std::string& name, const char* extra_arg, const char* audio_driver) {
   if (!x.running()) return;
   const auto dir = pc::testing::issue_dir("pty_" + name);
   if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return;
@@ -112,7 +113,9 @@ PtyRun::PtyRun(const std::string& name, const char* extra_arg) {
     if (chdir(dir.c_str()) != 0) _exit(126);
     setenv("DISPLAY", x.display().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // SDL's own audio thread blocks the ending signals; with no device the
+    // viewer's thread that pulls the mix at real time stands in, and takes them.
+    setenv("SDL_AUDIODRIVER", audio_driver, 1);
     setenv("LC_ALL", "C.UTF-8", 1);
     // None of the user's settings, and nothing left in their state folder.
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
@@ -160,7 +163,7 @@ bool PtyRun::wait_for(const std::string& text, int ms) {
 
 TEST_P(TerminalRestored, AfterTheProcessEnds) {
   const Ending& e = GetParam();
-  PtyRun run(e.name);
+  PtyRun run(e.name, nullptr, e.to_other_thread ? "no-such-driver" : "dummy");
   ASSERT_TRUE(run.x.running()) << run.x.error();
   ASSERT_GT(run.child, 0);
   ASSERT_NE(run.before.c_lflag & ICANON, 0u);
@@ -172,7 +175,12 @@ TEST_P(TerminalRestored, AfterTheProcessEnds) {
   std::string& seen = run.seen;
 
   if (e.signal != 0 && e.to_other_thread) {
-    const pid_t tid = other_thread(child, e.signal);
+    // The terminal may be unbuffered a moment before the audio output starts.
+    pid_t tid = other_thread(child, e.signal);
+    for (int i = 0; i < 200 && tid == child; ++i) {
+      drain(master, seen, 10);
+      tid = other_thread(child, e.signal);
+    }
     EXPECT_NE(tid, child) << "the viewer has no other thread to take the signal";
     syscall(SYS_tgkill, child, tid, e.signal);
   } else if (e.signal != 0) {
