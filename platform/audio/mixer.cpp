@@ -178,7 +178,6 @@ std::unique_ptr<Synth> load_synth(const std::string& named) {
 void attach(std::unique_ptr<Synth> loaded) {
   const std::lock_guard<std::mutex> guard(lock);
   synth = std::move(loaded);
-  output_stage.reset();
   outlet.attach(synth->audible() ? synth.get() : nullptr);
 }
 
@@ -246,6 +245,7 @@ void stop_engine() {
     digital = Digital{};
     outlet.attach(nullptr);
     outlet.forget();
+    output_stage.reset();  // the next run starts from silence, at its volume
     old = std::move(synth);
   }
 }
