@@ -25,3 +25,13 @@ add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
   INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${json_headers}
   INTERFACE_INCLUDE_DIRECTORIES ${json_headers})
+
+# toml++ is header-only too: the options read the config file with it.
+set(QUIRVAN_TOMLPP_INCLUDE /usr/include CACHE PATH "Directory holding toml++/toml.h")
+set(toml_headers ${CMAKE_BINARY_DIR}/toml-include)
+file(MAKE_DIRECTORY ${toml_headers})
+file(CREATE_LINK ${QUIRVAN_TOMLPP_INCLUDE}/toml++ ${toml_headers}/toml++ SYMBOLIC)
+add_library(PkgConfig::TOMLPP INTERFACE IMPORTED)
+set_target_properties(PkgConfig::TOMLPP PROPERTIES
+  INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${toml_headers}
+  INTERFACE_INCLUDE_DIRECTORIES ${toml_headers})
