@@ -244,10 +244,11 @@ std::string read_config_file(const std::string& path, Options& options) {
            std::string(e.description());
   }
   for (const auto& [key, node] : table) {
-    const std::string name = "--" + std::string(key.str());
+    const std::string setting(key.str());  // clang 14 lambdas cannot capture a binding
+    const std::string name = "--" + setting;
     const Option* option = find(name);
     auto bad = [&](std::string_view why) {
-      return "quirvan: " + path + ": " + std::string(key.str()) + ": " + std::string(why);
+      return "quirvan: " + path + ": " + setting + ": " + std::string(why);
     };
     if (option == nullptr || !option->info.in_config) return bad("not a setting of the file");
     Value value;

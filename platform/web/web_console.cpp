@@ -34,6 +34,8 @@ void restore_terminal() {}
 void flush_console() {
   std::fflush(stdout);
 }
+// The page's text screen is no terminal: no shell prompt follows it.
+void end_console_line() {}
 
 }  // namespace pc
 
