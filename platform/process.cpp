@@ -108,9 +108,9 @@ bool wait_readable_or_signal(int fd) {
 
 bool restore_machine() {
   restore_terminal();
-  if (have_backend() && display_mode() != DisplayMode::text) backend().close_display();
+  if (have_backend()) backend().shut_down();
   const bool audio_complete = audio::shutdown();
-  flush_console();
+  end_console_line();
   return audio_complete;
 }
 
@@ -123,6 +123,8 @@ void ctrlbrk(int (*handler)()) {
 
 void dos_exit(int status) {
   if (!pc::exiting) {
+    // The last words on the text screen are read before the window goes.
+    if (pc::ending_signal == 0 && pc::have_backend()) pc::backend().hold_text_screen();
     pc::exiting = true;
     // A run that ended well but lost its audio file has not done its job.
     if (!pc::restore_machine() && status == 0) status = 1;

@@ -17,7 +17,8 @@ void start_engine(const Options& options);
 // Stops the drivers and frees the synthesizer.
 void stop_engine();
 
-// music: interleaved stereo; digital: mono. Sums with headroom, clamps to -1..1.
+// music: interleaved stereo; digital: mono. Sums with headroom; the output
+// stage after it limits the sum softly.
 void mix(const float* music, const float* digital, float* out, std::size_t frames);
 
 }  // namespace audio

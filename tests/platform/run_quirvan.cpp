@@ -6,8 +6,8 @@
 namespace pc::testing {
 
 Run run_quirvan(const std::vector<std::string>& args, const std::filesystem::path& dir,
-                const std::string& input) {
-  return support::run_program(QUIRVAN_BINARY, args, dir, input);
+                const std::string& input, const std::string& display) {
+  return support::run_program(QUIRVAN_BINARY, args, dir, input, display);
 }
 
 std::filesystem::path issue_dir(const std::string& name) {

@@ -52,9 +52,11 @@ TEST(WindowPresent, AtMostOncePerRefreshDuringTheSixteenColourFlash) {
   // S answers the disclaimer from the pipe; a key leaves the title, F flashes.
   std::ofstream(script) << "cd '" << dir.string() << "' || exit 3\n"
                         << "( printf S; sleep 6 ) | SDL_AUDIODRIVER=dummy"
+                        << " XDG_CONFIG_HOME='" << (dir / "config").string() << "'"
+                        << " XDG_STATE_HOME='" << (dir / "state").string() << "'"
                         << " LD_PRELOAD='" << PRESENT_COUNTER << "'"
                         << " QUIRVAN_PRESENT_LOG='" << log.string() << "'"
-                        << " '" << QUIRVAN_BINARY << "' B > out 2> err &\n"
+                        << " '" << QUIRVAN_BINARY << "' --console=terminal B > out 2> err &\n"
                         << "viewer=$!\n"
                         << "window=$(timeout 20 '" << XDOTOOL
                         << "' search --sync --name '^QUIRVAN$'"
@@ -93,7 +95,10 @@ TEST(WindowPresent, TheWaitCaptionReachesTheWindowWhileTheIssueLoads) {
                         << " LD_PRELOAD='" << PRESENT_COUNTER << ":" << SLOW_DISK << "'"
                         << " QUIRVAN_PRESENT_LOG='" << log.string() << "'"
                         << " QUIRVAN_SLOW_READS=3000"
-                        << " '" << QUIRVAN_BINARY << "' D M --scale=1 > out 2> err &\n"
+                        << " XDG_CONFIG_HOME='" << (dir / "config").string() << "'"
+                        << " XDG_STATE_HOME='" << (dir / "state").string() << "'"
+                        << " '" << QUIRVAN_BINARY
+                        << "' --console=terminal D M --scale=1 > out 2> err &\n"
                         << "viewer=$!\n"
                         << "sleep 4; kill \"$viewer\"; wait \"$viewer\"\n"
                         << "exit 0\n";
@@ -124,7 +129,10 @@ TEST(WindowPresent, NothingWhileTheWindowIsHidden) {
                         << "( printf S; sleep 8 ) | SDL_AUDIODRIVER=dummy"
                         << " LD_PRELOAD='" << PRESENT_COUNTER << "'"
                         << " QUIRVAN_PRESENT_LOG='" << log.string() << "'"
-                        << " '" << QUIRVAN_BINARY << "' D M --scale=1 > out 2> err &\n"
+                        << " XDG_CONFIG_HOME='" << (dir / "config").string() << "'"
+                        << " XDG_STATE_HOME='" << (dir / "state").string() << "'"
+                        << " '" << QUIRVAN_BINARY
+                        << "' --console=terminal D M --scale=1 > out 2> err &\n"
                         << "viewer=$!\n"
                         << "window=$(timeout 20 '" << XDOTOOL
                         << "' search --sync --name '^QUIRVAN$'"
