@@ -44,7 +44,7 @@ allowed=" 0 1 2 3 8 10 30 45 "
 # A sanitizer report ends the run with 86, a status the viewer never uses.
 export ASAN_OPTIONS="detect_leaks=1:exitcode=86:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:exitcode=86"
-export LSAN_OPTIONS="exitcode=86"
+export LSAN_OPTIONS="exitcode=86:suppressions=$here/lsan.supp:print_suppressions=0"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -22,6 +22,7 @@ CXXFLAGS="-O1 -gline-tables-only" QUIRVAN_BUILD_DIR="$build" \
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0"
 echo "fuzz: the suite under the sanitizers" >&2
 # All but the frame pacing of a real window: it counts frames against the wall
 # clock under Xvfb, and a sanitized viewer on a loaded 2-core machine measures
