@@ -22,11 +22,9 @@
 #include "platform/state.h"
 #include "platform/trace_file.h"
 #include "platform/window/window_backend.h"
+#include "viewer/state_dump.h"
 
 #undef main
-
-// The system's variables for the state dump.
-nlohmann::json system_state();
 
 namespace {
 
