@@ -17,7 +17,7 @@
 #include "platform/headless/script.h"
 #include "platform/heap.h"
 #include "platform/options.h"
-#include "platform/pic.h"
+#include "platform/power.h"
 #include "platform/process.h"
 #include "platform/state.h"
 #include "platform/trace_file.h"
@@ -80,11 +80,11 @@ int main(int argc, char* argv[]) {
     window.scale = options.scale;
     window.fullscreen = options.fullscreen;
     backend = pc::make_window_backend(window);
-    pc::set_console_keyboard(true);
   }
   pc::set_backend(backend.get());
+  pc::power_on();
+  if (!options.headless) pc::set_console_keyboard(true);
   pc::install_signal_handlers();
-  pc::reset_interrupts();
   pc::set_bios_tick_count(options.bios_ticks ? *options.bios_ticks
                           : options.headless ? 0
                                              : pc::bios_ticks_from_time_of_day());

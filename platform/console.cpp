@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -57,7 +58,23 @@ int read_one_byte() {
   }
 }
 
+bool restore_console() {
+  restore_terminal();
+  flush_console();
+  return true;
+}
+
 }  // namespace
+
+void reset_console() {
+  keyboard_enabled = false;
+  lookahead = -1;
+  restore_terminal();
+  at_exit(restore_console);
+  // An exit that bypasses dos_exit still gives the terminal back.
+  static const bool registered = std::atexit(restore_terminal) == 0;
+  static_cast<void>(registered);
+}
 
 void set_console_keyboard(bool enabled) {
   keyboard_enabled = enabled;

@@ -19,6 +19,9 @@ std::uint8_t console_read_byte();
 // Puts the terminal back as it was found. Safe to call from a signal handler.
 void restore_terminal();
 void flush_console();
+// As at power-on: no keyboard from the terminal, nothing read ahead; puts the
+// terminal's restoring on the exit list.
+void reset_console();
 
 // Code page 437 bytes as the console shows them: UTF-8 or raw.
 std::string console_text(std::string_view cp437, bool utf8);

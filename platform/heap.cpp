@@ -25,6 +25,13 @@ bool fits(unsigned long extra) {
 
 }  // namespace
 
+void reset_heap() {
+  for (const auto& [block, size] : blocks) std::free(const_cast<void*>(block));
+  blocks.clear();
+  in_use = 0;
+  limit = kDefaultHeapLimit;
+}
+
 void set_heap_limit(unsigned long bytes) {
   limit = bytes;
 }

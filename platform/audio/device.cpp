@@ -14,6 +14,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/audio/mixer.h"
+#include "platform/process.h"
 
 namespace audio {
 namespace {
@@ -112,6 +113,7 @@ bool open_sdl_device() {
 
 void start_device(const Options& options) {
   shutdown();
+  pc::at_exit(shutdown);
   start_engine(options);
   if (open_sdl_device()) return;
   unheard_running = true;

@@ -16,6 +16,7 @@
 #include "platform/audio/synth.h"
 #include "platform/audio/wav_writer.h"
 #include "platform/audio/xmi_parser.h"
+#include "platform/process.h"
 
 namespace audio {
 namespace {
@@ -109,6 +110,7 @@ void stop_engine() {
 
 bool start_virtual(const Options& options) {
   shutdown();
+  pc::at_exit(shutdown);
   rendered = 0;
   // Nobody hears a headless run without a WAV file: the music is sequenced
   // (status and looping stay exact) but not synthesised.

@@ -19,6 +19,7 @@
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
+#include "platform/power.h"
 #include "tests/support/still_backend.h"
 #include "tests/viewer/reference.h"
 #include "viewer/carga.h"
@@ -38,6 +39,7 @@ class Machine : public ::testing::Environment {
   void SetUp() override {
     static StillBackend backend;
     pc::set_backend(&backend);
+    pc::power_on();
     installuserdriver("svga256", detect_256);
     registerfarbgidriver(SVGA256_driver_far);
     int gd = DETECT, gm = 0;
