@@ -11,9 +11,9 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/mixer.h"
 #include "platform/audio/wav_writer.h"
-#include "tests/audio/xmi_fixture.h"
 #include "tests/support/bytes.h"
 #include "tests/support/outputs.h"
+#include "tests/support/xmi_fixture.h"
 
 namespace {
 

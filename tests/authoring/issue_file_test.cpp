@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "authoring/palette.h"
-#include "tests/audio/xmi_fixture.h"
 #include "tests/support/bytes.h"
+#include "tests/support/xmi_fixture.h"
 
 namespace authoring {
 namespace {

@@ -6,8 +6,8 @@
 #include <tuple>
 
 #include "authoring/xmi.h"
-#include "tests/audio/xmi_fixture.h"
 #include "platform/audio/xmi_parser.h"
+#include "tests/support/xmi_fixture.h"
 
 namespace authoring {
 namespace {

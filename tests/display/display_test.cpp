@@ -20,8 +20,8 @@
 #include "platform/heap.h"
 #include "platform/machine.h"
 #include "platform/power.h"
+#include "tests/support/reference.h"
 #include "tests/support/still_backend.h"
-#include "tests/viewer/reference.h"
 #include "viewer/carga.h"
 #include "viewer/estado.h"
 

@@ -14,7 +14,7 @@
 #include <ostream>
 #include <string>
 
-#include "tests/platform/run_quirvan.h"
+#include "tests/support/viewer.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ void drain(int master, std::string& seen, int ms) {
 
 TEST_P(TerminalRestored, AfterTheProcessEnds) {
   const Ending& e = GetParam();
-  const auto dir = pc::testing::issue_dir(std::string("pty_") + e.name);
+  const auto dir = support::fixture_dir(std::string("pty_") + e.name);
   int master = -1, slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   termios before{};
@@ -82,7 +82,7 @@ TEST_P(TerminalRestored, AfterTheProcessEnds) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    execl(QUIRVAN_BINARY, QUIRVAN_BINARY, static_cast<char*>(nullptr));
+    execl(support::viewer_binary(), support::viewer_binary(), static_cast<char*>(nullptr));
     _exit(127);
   }
   ASSERT_GT(child, 0);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/run_quirvan.h"
+#include "tests/support/viewer.h"
 
 namespace {
 
@@ -21,7 +21,12 @@ namespace fs = std::filesystem;
 TEST(WindowPresent, AtMostOncePerRefreshDuringTheSixteenColourFlash) {
   if (std::string(XVFB_RUN).empty() || std::string(XDOTOOL).empty())
     GTEST_SKIP() << "needs xvfb-run and xdotool";
-  const fs::path dir = pc::testing::issue_dir("window_present");
+  // F flashes only in silence: sounds short enough to be over by then.
+  authoring::Issue issue = support::fixture_issue();
+  const authoring::Bytes blip(200, 0x80);
+  issue.sounds = {blip, blip, blip, blip, blip};
+  const fs::path dir = support::fresh_dir("window_present");
+  support::write_issue_file(dir, authoring::write_issue(issue));
   const fs::path log = dir / "presents.txt";
   const fs::path script = dir / "run.sh";
   // S answers the disclaimer from the pipe; a key leaves the title, F flashes.
@@ -29,7 +34,7 @@ TEST(WindowPresent, AtMostOncePerRefreshDuringTheSixteenColourFlash) {
                         << "( printf S; sleep 6 ) | SDL_AUDIODRIVER=dummy"
                         << " LD_PRELOAD='" << PRESENT_COUNTER << "'"
                         << " QUIRVAN_PRESENT_LOG='" << log.string() << "'"
-                        << " '" << QUIRVAN_BINARY << "' B > out 2> err &\n"
+                        << " '" << support::viewer_binary() << "' B > out 2> err &\n"
                         << "viewer=$!\n"
                         << "window=$(timeout 20 '" << XDOTOOL
                         << "' search --sync --name '^QUIRVAN$'"
