@@ -55,9 +55,9 @@ const Tables& tables() {
 }  // namespace
 
 std::string describe_code_point(char32_t c) {
-  static const char* digits = "0123456789ABCDEF";
+  constexpr char kDigits[] = "0123456789ABCDEF";
   std::string hex;
-  for (int shift = 20; shift >= 0; shift -= 4) hex += digits[(c >> shift) & 15];
+  for (int shift = 20; shift >= 0; shift -= 4) hex += kDigits[(c >> shift) & 15];
   while (hex.size() > 4 && hex[0] == '0') hex.erase(0, 1);
   std::string s = "U+" + hex;
   if (c >= 0x20 && c != 0x7F) {

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int MAX_RENGLONES = 41;
 constexpr int MAX_CARACTERES = 80;
 constexpr unsigned char ESCAPE_COLOR = 0xFE;
 
@@ -42,7 +41,7 @@ void PoneTexto(const char* texto, short renglon) {
 
   renglonP = 0;
   caracter = 0;
-  while (renglonP < MAX_RENGLONES) {
+  while (renglonP < RENGLONES_VENTANA) {
     auto c = static_cast<unsigned char>(texto[i]);
     bool literal = false;  // the byte after a colour escape is never a control
     if (c == ESCAPE_COLOR && (texto[i + 1] == 'C' || texto[i + 1] == 'c')) {
@@ -63,7 +62,7 @@ void PoneTexto(const char* texto, short renglon) {
     if (c == 0) {
       PoneRenglon(linea, caracter, renglonP);
       renglonP++;
-      VentanaInfo[MAX_RENGLONES] = renglonP;
+      VentanaInfo[RENGLONES_VENTANA] = renglonP;
       enable();
       return;
     }
@@ -81,12 +80,13 @@ void PoneTexto(const char* texto, short renglon) {
     }
     i++;
   }
-  VentanaInfo[MAX_RENGLONES] = MAX_RENGLONES;
+  VentanaInfo[RENGLONES_VENTANA] = RENGLONES_VENTANA;
   enable();
 }
 
 void BorraFondoTextoG() {
-  const int renglones =
-      VentanaInfo[MAX_RENGLONES] < MAX_RENGLONES ? VentanaInfo[MAX_RENGLONES] : MAX_RENGLONES;
+  const int renglones = VentanaInfo[RENGLONES_VENTANA] < RENGLONES_VENTANA
+                            ? VentanaInfo[RENGLONES_VENTANA]
+                            : RENGLONES_VENTANA;
   for (int n = 0; n < renglones; n++) bar(23, n * 10 + 49, VentanaInfo[n] * 8 + 24, n * 10 + 58);
 }

@@ -30,8 +30,6 @@ constexpr const char* kHelp =
 
 constexpr std::size_t kMaxPhraseCharacters = authoring::kMaxPhraseBytes - 2;
 constexpr std::size_t kMaxCaptionCharacters = 69;
-constexpr std::size_t kMaxSections = 128;
-constexpr std::size_t kMaxPhrases = 256;
 constexpr std::size_t kMaxMusicBytes = 0xFFFF;
 
 class Manifest {
@@ -134,7 +132,7 @@ std::vector<std::string> read_phrases(const fs::path& path) {
                     std::to_string(kMaxPhraseCharacters));
     }
   }
-  if (phrases.empty() || phrases.size() > kMaxPhrases) {
+  if (phrases.empty() || phrases.size() > authoring::kMaxPhrases) {
     throw Failure(path.string() + ": " + std::to_string(phrases.size()) +
                   " phrases; an issue holds 1 to 256");
   }
@@ -284,7 +282,8 @@ int build_command(const Args& args) {
   const toml::array* sections = m.table()["section"].as_array();
   if (sections == nullptr || sections->empty())
     m.fail(nullptr, "no [[section]]: an issue holds 1 to 128");
-  if (sections->size() > kMaxSections) m.fail(&(*sections)[kMaxSections], "more than 128 sections");
+  if (sections->size() > authoring::kMaxSections)
+    m.fail(&(*sections)[authoring::kMaxSections], "more than 128 sections");
   for (std::size_t k = 0; k < sections->size(); ++k) {
     const std::string where = "[[section]] " + std::to_string(k + 1);
     const toml::table* t = (*sections)[k].as_table();

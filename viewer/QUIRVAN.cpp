@@ -35,7 +35,6 @@ constexpr int TECLA_ABAJO = 0x50;
 constexpr int TECLA_AVPAG = 0x51;
 constexpr int TECLA_F10 = 0x44;
 
-constexpr int RENGLONES_VENTANA = 41;
 constexpr long POSICION_PIXELES_BMP = 1078;  // file header, info header and colour table
 
 const char TEXTO_ADVERTENCIA[] =

@@ -12,10 +12,6 @@ static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
-// The phrase order has 256 places; PosCursor is a signed 8-bit number.
-constexpr std::uint16_t MAX_FRASES = 256;
-constexpr std::uint16_t MAX_SECCIONES = 128;
-
 // A byte that cannot be read counts as FFh, the low byte of EOF.
 unsigned char LeeByte() {
   return static_cast<unsigned char>(std::fgetc(Datos));

@@ -7,9 +7,14 @@
 #include "authoring/palette.h"
 #include "tests/support/bytes.h"
 #include "tests/support/xmi_fixture.h"
+#include "viewer/estado.h"
 
 namespace authoring {
 namespace {
+
+// The writer refuses what the viewer would cut off: the same limits.
+static_assert(kMaxPhrases == MAX_FRASES);
+static_assert(kMaxSections == MAX_SECCIONES);
 
 using support::put32;
 using support::u32;
