@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr short kPaso = 3;
-constexpr short kBordeIzquierdo = 6;  // after a character leaves: 6, 3, 0
-constexpr short kInicioX = 639;
-constexpr short kArriba = 4;
-constexpr short kAbajo = 467;
-constexpr int kFinFrase = sizeof FraseArray - 1;
+constexpr short PASO = 3;
+constexpr short BORDE_IZQUIERDO = 6;  // after a character leaves: 6, 3, 0
+constexpr short INICIO_X = 639;
+constexpr short ARRIBA = 4;
+constexpr short ABAJO = 467;
+constexpr int FIN_FRASE = sizeof FraseArray - 1;
 
 }  // namespace
 
@@ -45,24 +45,24 @@ void CargaSiguienteFrase() {
       FraseArray[i > 0 ? i - 1 : 0] = 0;
       break;
     }
-    if (i == kFinFrase) {
+    if (i == FIN_FRASE) {
       FraseArray[i] = 0;
       break;
     }
   }
 
-  FrasePos = kInicioX;
-  FraseY = Azar(2) == 0 ? kArriba : kAbajo;
+  FrasePos = INICIO_X;
+  FraseY = Azar(2) == 0 ? ARRIBA : ABAJO;
   getimage(0, FraseY - 1, 639, FraseY + 10, FondoFrase);
   CargaFrase = 0;
   BFrase = 1;
 }
 
 void PasoFrase() {
-  FrasePos = static_cast<short>(FrasePos - kPaso);
+  FrasePos = static_cast<short>(FrasePos - PASO);
   if (FrasePos < 0) {
     ++Frase;
-    FrasePos = kBordeIzquierdo;
+    FrasePos = BORDE_IZQUIERDO;
   }
   setcolor(FraseColor);
 
