@@ -39,6 +39,8 @@ void enter_raw_mode() {
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) terminal_changed = true;
 }
 
+// Port: the PC's keyboard never ran dry; standard input can, and then the run
+// ends with a clear error instead of waiting for ever.
 [[noreturn]] void end_of_input() {
   restore_terminal();
   std::fputs("quirvan: end of input while waiting for a key\n", stderr);

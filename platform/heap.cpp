@@ -51,8 +51,9 @@ unsigned long heap_block_size(const void* block) {
 
 void* farmalloc(unsigned long size) {
   pc::interrupt_point();
+  // Port: sizes are counted without wrapping, so no request slips under the limit.
   if (size == 0 || !pc::fits(size)) return nullptr;
-  // Zeroed, so that runs that read memory before writing it stay identical.
+  // Port: zeroed, so that runs that read memory before writing it stay identical.
   void* block = std::calloc(size, 1);
   if (!block) return nullptr;
   pc::blocks[block] = size;

@@ -33,7 +33,7 @@ void PlaySND(std::uint32_t Offset, std::uint32_t Largo) {
   if (DigiSnd.sound != nullptr) farfree(DigiSnd.sound);
   DigiSnd.sound = nullptr;
 
-  // A longer sound plays its first 65,535 samples, all that sndlen can say;
+  // Port: a longer sound plays its first 65,535 samples, all that sndlen can say;
   // reading only those keeps the buffer and the count-down true to what plays.
   const std::uint32_t largo = std::min(Largo, MUESTRAS_MAX);
   if (largo == 0) dos_exit(SIN_MEMORIA);

@@ -18,6 +18,7 @@ constexpr int SIN_MEMORIA = 3;
 void CargaMIDI(signed char N_Midi) {
   if (!BMidi) return;
   // The index holds ten music files; any other number leaves the music as it is.
+  // Port: the format holds none, and the PC would read past the index.
   if (N_Midi < 0 || N_Midi >= ARCHIVOS_MIDI) return;
   if (A_MIDI == N_Midi) return;
 
@@ -37,6 +38,8 @@ void CargaMIDI(signed char N_Midi) {
 }
 
 short PlayMIDI(short Secuencia) {
+  // As on the PC: silence (9) stops the music but keeps S_MIDI, so back in
+  // the menu the same sequence counts as playing and the menu stays silent.
   if (static_cast<short>(S_MIDI) == Secuencia) return 0;
   if (!BMidi) return 0;
   if (Secuencia == SECUENCIA_SILENCIO) {

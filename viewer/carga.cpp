@@ -53,6 +53,7 @@ void CargaIndice(std::uint32_t posicion) {
   indice.NumFrases = LeePalabra();
   for (auto& of : indice.FOffsets) of = LeeDoble();
   indice.CantidadSeccion = LeePalabra();
+  // Port: counts the format does not allow are cut to what the tables hold.
   if (indice.NumFrases > MAX_FRASES) indice.NumFrases = MAX_FRASES;
   if (indice.CantidadSeccion > MAX_SECCIONES) indice.CantidadSeccion = MAX_SECCIONES;
 }

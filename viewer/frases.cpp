@@ -20,7 +20,7 @@ constexpr int FIN_FRASE = sizeof FraseArray - 1;
 }  // namespace
 
 void CargaSiguienteFrase() {
-  // An issue without phrases keeps the ticker idle.
+  // Port: an issue without phrases keeps the ticker idle.
   if (indice.NumFrases == 0) {
     CargaFrase = 0;
     return;
@@ -30,8 +30,8 @@ void CargaSiguienteFrase() {
   dos_fseek(Datos, indice.FOffsets[n], SEEK_SET);
   ++FraseActual;
 
-  // The 0 goes where the carriage return was. A phrase that breaks the format
-  // is cut so that nothing lands outside FraseArray: at the end of the file,
+  // The 0 goes where the carriage return was. Port: a phrase that breaks the
+  // format is cut so that nothing lands outside FraseArray: at the end of the file,
   // at a leading line feed, or at the buffer's last byte.
   Frase = FraseArray;
   for (int i = 0;; ++i) {
@@ -69,6 +69,8 @@ void PasoFrase() {
   // Strip and text go out together at the start of a retrace, with no tick between.
   disable();
   EsperaRetrazo();
+  // As on the PC: the strip goes back as it was when the phrase was loaded,
+  // over whatever was drawn in its rows since (a section title, the menu).
   putimage(0, FraseY - 1, FondoFrase, COPY_PUT);
   outtextxy(FrasePos, FraseY, Frase);
   enable();

@@ -158,7 +158,8 @@ void digi_stop() {
 }
 
 std::uint16_t music_register(const std::uint8_t* image, std::uint32_t length) {
-  // Parsing works on the caller's bytes at once: the registered image is our copy.
+  // Port: parsing works on the caller's bytes at once, so the registered image
+  // is our copy; the resident driver kept reading the program's buffer.
   std::vector<xmi::Sequence> sequences = xmi::parse_image(image, length);
   const std::lock_guard<std::mutex> guard(lock);
   sequencer.load(std::move(sequences));
