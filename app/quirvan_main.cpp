@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/audio.h"
 #include "platform/backend.h"
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -19,6 +18,7 @@
 #include "platform/options.h"
 #include "platform/power.h"
 #include "platform/process.h"
+#include "platform/sound_drivers.h"
 #include "platform/state.h"
 #include "platform/trace_file.h"
 #include "platform/window/window_backend.h"
@@ -69,9 +69,6 @@ int main(int argc, char* argv[]) {
     usage_error("quirvan: " + error);
 
   std::unique_ptr<pc::Backend> backend;
-  audio::Options audio_options;
-  audio_options.soundfont = options.soundfont;
-  audio_options.wav_out = options.audio_out;
   if (options.headless) {
     backend =
         std::make_unique<pc::headless::HeadlessBackend>(std::move(script), options.fail_graphics);
@@ -91,12 +88,12 @@ int main(int argc, char* argv[]) {
   pc::set_heap_limit(options.heap);
   if (!options.file.empty()) pc::set_issue_path(options.file);
   pc::set_state_provider(system_state);
-  if (options.headless) {
-    // Like a trace file that cannot be written, a WAV file that cannot be is a usage error.
-    if (!audio::start_virtual(audio_options)) dos_exit(2);
-  } else {
-    audio::start_device(audio_options);
-  }
+  pc::SoundDriverOptions sound;
+  sound.soundfont = options.soundfont;
+  sound.wav_out = options.audio_out;
+  sound.virtual_time = options.headless;
+  // Like a trace file that cannot be written, a WAV file that cannot be is a usage error.
+  if (!pc::load_sound_drivers(sound)) dos_exit(2);
 
   std::vector<char*> args = options.rest;
   const int count = static_cast<int>(args.size());
