@@ -289,9 +289,15 @@ long long auto_flash_tick(const support::HeadlessRun& r) {
 }
 
 TEST(FlashE2E, TheAutomaticFlashComesOnceAfterTheDrawnDelay) {
-  const support::HeadlessRun r =
-      support::run_headless(support::fixture_issue(),
-                            "key s\nkey space\nstate start.json\nticks 70000\nstate end.json\n");
+  // A first run tells the delay for this BIOS tick count; the run then lasts
+  // past twice the delay, where a counter that went on would flash again.
+  const support::HeadlessRun probe =
+      support::run_headless(support::fixture_issue(), "key s\nkey space\nstate s.json\n");
+  ASSERT_EQ(probe.status, 0);
+  const long long probed = probe.state("s.json")["vars"]["TiempoFlash"];
+  const support::HeadlessRun r = support::run_headless(
+      support::fixture_issue(), "key s\nkey space\nstate start.json\nticks " +
+                                    std::to_string(2 * probed + 200) + "\nstate end.json\n");
   ASSERT_EQ(r.status, 0);
   const long long t0 = install_tick(r);
   const long long delay = r.state("start.json")["vars"]["TiempoFlash"];
