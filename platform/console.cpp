@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -73,9 +72,6 @@ void reset_console() {
   lookahead = -1;
   restore_terminal();
   at_exit(restore_console);
-  // An exit that bypasses dos_exit still gives the terminal back.
-  static const bool registered = std::atexit(restore_terminal) == 0;
-  static_cast<void>(registered);
 }
 
 void set_console_keyboard(bool enabled) {

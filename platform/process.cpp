@@ -99,6 +99,9 @@ bool wait_readable_or_signal(int fd) {
 }
 
 void at_exit(ExitHook hook) {
+  // An exit that bypasses dos_exit runs the list too, before any static goes.
+  static const bool bridged = std::atexit([] { static_cast<void>(restore_machine()); }) == 0;
+  static_cast<void>(bridged);
   if (std::find(exit_hooks.begin(), exit_hooks.end(), hook) == exit_hooks.end())
     exit_hooks.push_back(hook);
 }

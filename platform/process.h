@@ -18,8 +18,9 @@ bool wait_readable_or_signal(int fd);
 // twice keeps its first place.
 using ExitHook = bool (*)();
 void at_exit(ExitHook hook);
-// Runs the exit list, last registered first, each hook once. Safe to call
-// more than once; false when any hook was.
+// Runs the exit list, last registered first, each hook once: dos_exit does,
+// and so does any other exit, before static destruction. Safe to call more
+// than once; false when any hook was.
 bool restore_machine();
 
 }  // namespace pc
