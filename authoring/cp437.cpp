@@ -3,6 +3,7 @@
 #include <array>
 #include <unordered_map>
 
+#include "authoring/utf8.h"
 #include "platform/cp437.h"
 
 namespace authoring {
@@ -105,7 +106,10 @@ std::string utf8_to_cp437(std::string_view text, const std::string& file, int fi
   int line = first_line, column = 1;
   for (std::size_t at = 0; at < text.size();) {
     char32_t c = 0;
-    if (!next_code_point(text, at, c)) throw TextError(file, line, column, "malformed UTF-8");
+    if (!next_code_point(text, at, c)) {
+      const auto fault = find_utf8_fault(text, first_line);
+      throw TextError(file, fault->line, fault->column, fault->what);
+    }
     if (c == 0)
       throw TextError(file, line, column, "a 0 character; the viewer would end the text there");
     const auto code = cp437_from_unicode(c);

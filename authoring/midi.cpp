@@ -1,6 +1,7 @@
 #include "authoring/midi.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -13,6 +14,15 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Span = std::span<const std::uint8_t>;
+
+// Keeps tick times times the slowest tempo (FFFFFFh us) inside 64 bits.
+constexpr std::uint64_t kMaxTicks = std::uint64_t{1} << 39;
+
+std::string hex(std::uint64_t v, int digits) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%0*llXh", digits, static_cast<unsigned long long>(v));
+  return text;
+}
 
 struct SmfEvent {
   std::uint64_t tick = 0;
@@ -56,6 +66,8 @@ class SmfReader {
     std::uint8_t running = 0;
     while (at < end) {
       tick += quantity(at, end);
+      if (tick > kMaxTicks)
+        fail("its delays add up to more than " + std::to_string(kMaxTicks) + " ticks");
       if (at >= end) fail("a track ends inside an event");
       SmfEvent e;
       e.tick = tick;
@@ -82,8 +94,16 @@ class SmfReader {
         n = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
       }
       if (at + n > end) fail("an event runs past its track");
-      e.data.insert(e.data.end(), in_.begin() + static_cast<std::ptrdiff_t>(at),
-                    in_.begin() + static_cast<std::ptrdiff_t>(at + n));
+      const Span data = in_.subspan(at, n);
+      // XMI has no room for them: the music driver would read them as status bytes.
+      const auto bad =
+          std::find_if(data.begin(), data.end(), [](std::uint8_t b) { return b >= 0x80; });
+      if (status < 0xF0 && bad != data.end()) {
+        const auto offset = at + static_cast<std::size_t>(bad - data.begin());
+        fail("data byte " + hex(*bad, 2) + " at offset " + std::to_string(offset) +
+             " after status " + hex(status, 2) + " (data bytes stop at 7Fh)");
+      }
+      e.data.insert(e.data.end(), data.begin(), data.end());
       at += n;
       t.end = tick;
       if (status == 0xFF && e.data[0] == 0x2F) break;
@@ -129,8 +149,11 @@ class Clock {
       tempo = value;
     }
     scaled += (tick - from) * tempo;
+    // In two steps, so that scaled times 120 never overflows.
     const std::uint64_t per_interval = std::uint64_t{ppqn_} * 1000000;
-    return (scaled * kXmiIntervalsPerSecond + per_interval / 2) / per_interval;
+    const std::uint64_t whole = scaled / per_interval, rest = scaled % per_interval;
+    return whole * kXmiIntervalsPerSecond +
+           (rest * kXmiIntervalsPerSecond + per_interval / 2) / per_interval;
   }
 
  private:
@@ -147,13 +170,23 @@ void put_quantity(Bytes& out, std::uint64_t v) {
   while (n > 0) out.push_back(stack[--n]);
 }
 
+std::uint64_t wait_bytes(std::uint64_t wait) {
+  return wait / 0x7F + (wait % 0x7F != 0 ? 1 : 0);
+}
+
+std::uint64_t quantity_bytes(std::uint64_t v) {
+  std::uint64_t n = 1;
+  while ((v >>= 7) != 0) ++n;
+  return n;
+}
+
 void put_interval_wait(Bytes& out, std::uint64_t wait) {
   for (; wait > 0x7F; wait -= 0x7F) out.push_back(0x7F);
   if (wait > 0) out.push_back(static_cast<std::uint8_t>(wait));
 }
 
-Bytes sequence_from(const std::vector<SmfEvent>& merged, std::uint64_t end_tick,
-                    const Clock& clock) {
+Bytes sequence_from(const std::vector<SmfEvent>& merged, std::uint64_t end_tick, const Clock& clock,
+                    const SmfReader& in) {
   struct Out {
     std::uint64_t time;
     std::size_t order;
@@ -189,7 +222,24 @@ Bytes sequence_from(const std::vector<SmfEvent>& merged, std::uint64_t end_tick,
     return a.time != b.time ? a.time < b.time : a.order < b.order;
   });
 
+  // Long waits take one byte each 127 intervals: size it first, so an absurd
+  // delay is refused before anything is allocated for it.
+  std::uint64_t size = 3, at = 0;
+  for (const Out& o : out) {
+    size += wait_bytes(o.time - at) + 1 + o.data.size();
+    at = o.time;
+    if (o.status == 0xF0 || o.status == 0xF7) size += quantity_bytes(o.data.size());
+    if ((o.status & 0xF0) == 0x90) size += quantity_bytes(o.duration);
+  }
+  size += wait_bytes(end - at);
+  if (size > kMaxXmiBytes) {
+    in.fail("it lasts " + std::to_string(end / kXmiIntervalsPerSecond) + " s; as XMI it takes " +
+            std::to_string(size) + " bytes, over the " + std::to_string(kMaxXmiBytes) +
+            " the viewer loads");
+  }
+
   Bytes evnt;
+  evnt.reserve(static_cast<std::size_t>(size));
   std::uint64_t now = 0;
   for (const Out& o : out) {
     put_interval_wait(evnt, o.time - now);
@@ -245,7 +295,7 @@ std::vector<Bytes> xmi_events_from_smf(Span smf, const std::string& name) {
     std::stable_sort(merged.begin(), merged.end(), [](const SmfEvent& a, const SmfEvent& b) {
       return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
     });
-    sequences.push_back(sequence_from(merged, end, Clock(division, merged)));
+    sequences.push_back(sequence_from(merged, end, Clock(division, merged), in));
   };
   if (format == 2) {
     for (std::size_t k = 0; k < tracks.size(); ++k) merge(std::span(tracks).subspan(k, 1));

@@ -8,9 +8,13 @@
 
 namespace authoring {
 
+// The most bytes of music the viewer loads from one music file.
+constexpr std::size_t kMaxXmiBytes = 0xFFFF;
+
 // The EVNT data of the sequences of one Standard MIDI file: one for types 0
 // and 1 (tracks merged), one per track for type 2. Throws std::runtime_error
-// naming `name` when the file does not parse.
+// naming `name` when the file does not parse or cannot be converted faithfully:
+// data bytes of 80h and above, or a sequence too long for the viewer.
 std::vector<std::vector<std::uint8_t>> xmi_events_from_smf(std::span<const std::uint8_t> smf,
                                                            const std::string& name);
 

@@ -171,7 +171,8 @@ int nearest_fixed_entry(std::uint8_t r, std::uint8_t g, std::uint8_t b, double* 
   return best;
 }
 
-TitlePicture convert_title(std::span<const std::uint8_t> data, const std::string& file) {
+TitlePicture convert_title(std::span<const std::uint8_t> data, const std::string& file,
+                           const TitleOptions& options) {
   static constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G'};
   Source src;
   if (data.size() >= 4 &&
@@ -191,27 +192,65 @@ TitlePicture convert_title(std::span<const std::uint8_t> data, const std::string
     }
     return out;
   }
-  std::unordered_map<std::uint32_t, std::pair<std::uint8_t, double>> cache;
-  for (std::size_t i = 0; i < kPixels; ++i) {
-    const SourceColour c = src.indexed ? src.table[src.indices[i]] : src.colours[i];
-    if (c.a < 128) {
-      out.pixels[i] = 0;
-      continue;
-    }
-    const std::uint32_t key = std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+  out.dithered = options.dither && !src.indexed;
+  const Palette& pal = viewer_palette_8bit();
+  std::unordered_map<std::uint32_t, std::uint8_t> cache;
+  auto nearest = [&](int r, int g, int b) {
+    const std::uint32_t key = std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
     auto it = cache.find(key);
     if (it == cache.end()) {
-      double d = 0;
-      const int n = nearest_fixed_entry(c.r, c.g, c.b, &d);
-      it = cache.emplace(key, std::pair{static_cast<std::uint8_t>(n), d}).first;
+      const int n = nearest_fixed_entry(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                        static_cast<std::uint8_t>(b), nullptr);
+      it = cache.emplace(key, static_cast<std::uint8_t>(n)).first;
     }
-    out.pixels[i] = it->second.first;
-    if (it->second.second > out.worst_distance) {
-      out.worst_distance = it->second.second;
-      out.worst_x = static_cast<int>(i % kTitleWidth);
-      out.worst_y = static_cast<int>(i / kTitleWidth);
+    return it->second;
+  };
+  // The error carried to this row and the next, three floats a pixel; rows
+  // run left to right and right to left in turn, so no drift leans one way.
+  std::vector<float> here(3 * (kTitleWidth + 2)), below(3 * (kTitleWidth + 2));
+  double sum = 0;
+  std::size_t mapped = 0;
+  for (int y = 0; y < kTitleHeight; ++y) {
+    std::fill(below.begin(), below.end(), 0.0f);
+    const bool forward = y % 2 == 0;
+    for (int step = 0; step < kTitleWidth; ++step) {
+      const int x = forward ? step : kTitleWidth - 1 - step;
+      const std::size_t i = static_cast<std::size_t>(y) * kTitleWidth + static_cast<std::size_t>(x);
+      const SourceColour c = src.indexed ? src.table[src.indices[i]] : src.colours[i];
+      if (c.a < 128) {
+        out.pixels[i] = 0;
+        continue;
+      }
+      const std::size_t at = 3 * static_cast<std::size_t>(x + 1);
+      const float want[3] = {c.r + here[at], c.g + here[at + 1], c.b + here[at + 2]};
+      int q[3];
+      for (int k = 0; k < 3; ++k) q[k] = std::clamp(static_cast<int>(std::lround(want[k])), 0, 255);
+      const std::uint8_t n = out.dithered ? nearest(q[0], q[1], q[2]) : nearest(c.r, c.g, c.b);
+      out.pixels[i] = n;
+      const Rgb got = pal[n];
+      const double dr = c.r - got.r, dg = c.g - got.g, db = c.b - got.b;
+      const double d = std::sqrt(dr * dr + dg * dg + db * db);
+      sum += d;
+      ++mapped;
+      if (d > out.worst_distance) {
+        out.worst_distance = d;
+        out.worst_x = x;
+        out.worst_y = y;
+      }
+      if (!out.dithered) continue;
+      // 7/16 ahead, 3/16 behind below, 5/16 below, 1/16 ahead below.
+      const std::size_t ahead = forward ? at + 3 : at - 3, behind = forward ? at - 3 : at + 3;
+      const float error[3] = {want[0] - got.r, want[1] - got.g, want[2] - got.b};
+      for (std::size_t k = 0; k < 3; ++k) {
+        here[ahead + k] += error[k] * 7 / 16;
+        below[behind + k] += error[k] * 3 / 16;
+        below[at + k] += error[k] * 5 / 16;
+        below[ahead + k] += error[k] * 1 / 16;
+      }
     }
+    std::swap(here, below);
   }
+  if (mapped > 0) out.mean_distance = sum / static_cast<double>(mapped);
   return out;
 }
 

@@ -1,49 +1,18 @@
 #include "authoring/xmi.h"
 
-#include <algorithm>
 #include <cstring>
+
+#include "authoring/printable.h"
+#include "platform/audio/xmi_parser.h"
 
 namespace authoring {
 namespace {
 
 using Span = std::span<const std::uint8_t>;
 
-struct Chunk {
-  char id[5] = {};
-  Span data;             // clipped to the parent
-  std::size_t next = 0;  // where the next sibling starts
-  bool clipped = false;
-};
-
-bool plausible_id(Span in, std::size_t at) {
-  if (at + 4 > in.size()) return false;
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (in[at + i] < 0x20 || in[at + i] > 0x7E) return false;
-  }
-  return true;
-}
-
-// Reads the chunk at `at`; false when not even its header fits.
-bool read_chunk(Span in, std::size_t at, Chunk& c) {
-  if (at + 8 > in.size()) return false;
-  std::memcpy(c.id, &in[at], 4);
-  const std::uint32_t length = std::uint32_t{in[at + 4]} << 24 | std::uint32_t{in[at + 5]} << 16 |
-                               std::uint32_t{in[at + 6]} << 8 | in[at + 7];
-  const std::size_t start = at + 8;
-  const std::size_t available = in.size() - start;
-  c.clipped = length > available;
-  c.data = in.subspan(start, std::min<std::size_t>(length, available));
-  c.next = start + c.data.size();
-  // Odd chunks carry a pad byte, unless a writer left it out.
-  if (length % 2 != 0 && !c.clipped && !plausible_id(in, c.next)) ++c.next;
-  return true;
-}
-
-bool is(const Chunk& c, const char* id) {
-  return std::memcmp(c.id, id, 4) == 0;
-}
-bool has_type(const Chunk& c, const char* type) {
-  return c.data.size() >= 4 && std::memcmp(c.data.data(), type, 4) == 0;
+std::uint32_t be32(Span in, std::size_t at) {
+  return std::uint32_t{in[at]} << 24 | std::uint32_t{in[at + 1]} << 16 |
+         std::uint32_t{in[at + 2]} << 8 | in[at + 3];
 }
 
 // The first fault is the one worth reading; later ones often follow from it.
@@ -51,71 +20,40 @@ void report(XmiImage& image, const std::string& what) {
   if (image.error.empty()) image.error = what;
 }
 
-std::string name(const Chunk& c) {
-  return std::string("'") + c.id + "'";
-}
-
-void read_sequence(const Chunk& form, XmiImage& image) {
-  XmiSequence seq;
-  bool have_events = false;
-  const Span body = form.data.subspan(4);
-  Chunk c;
-  for (std::size_t at = 0; read_chunk(body, at, c); at = c.next) {
-    if (c.clipped) report(image, name(c) + " chunk runs past its FORM XMID");
-    if (is(c, "TIMB")) seq.timb.assign(c.data.begin(), c.data.end());
-    if (is(c, "EVNT")) {
-      seq.events.assign(c.data.begin(), c.data.end());
-      have_events = true;
-    }
-  }
-  if (!have_events) {
-    // The music driver keeps it as a silent sequence, so the numbers after it hold.
-    report(image, "sequence " + std::to_string(image.sequences.size()) + " has no EVNT chunk");
-    image.sequences.push_back(std::move(seq));
-    return;
-  }
-  const XmiEvents decoded = decode_xmi_events(seq.events);
-  if (!decoded.error.empty()) {
-    report(image, "sequence " + std::to_string(image.sequences.size()) + ": " + decoded.error);
-  }
-  image.sequences.push_back(std::move(seq));
-}
-
 }  // namespace
 
 XmiImage parse_xmi(Span in) {
   XmiImage image;
-  Chunk c;
-  if (!read_chunk(in, 0, c)) {
+  if (in.size() < 8) {
     report(image, "too short for an XMI image (" + std::to_string(in.size()) + " bytes)");
     return image;
   }
-  if (is(c, "FORM") && has_type(c, "XDIR")) {
-    Chunk info;
-    if (read_chunk(c.data.subspan(4), 0, info) && is(info, "INFO") && info.data.size() >= 2) {
-      image.info_count = info.data[0] | info.data[1] << 8;
-    }
-    if (!read_chunk(in, c.next, c)) {
-      report(image, "FORM XDIR is not followed by a CAT chunk");
-      return image;
-    }
+  if (in.size() >= 22 && std::memcmp(in.data(), "FORM", 4) == 0 &&
+      std::memcmp(in.data() + 8, "XDIR", 4) == 0 && std::memcmp(in.data() + 12, "INFO", 4) == 0 &&
+      be32(in, 16) >= 2) {
+    image.info_count = in[20] | in[21] << 8;
   }
-  const bool form = is(c, "FORM") && has_type(c, "XMID");
-  const bool list = is(c, "CAT ") && has_type(c, "XMID");
-  if ((form || list) && c.clipped) report(image, name(c) + " chunk runs past the end of the image");
-  if (form) {
-    read_sequence(c, image);
-  } else if (list) {
-    const Span body = c.data.subspan(4);
-    Chunk child;
-    for (std::size_t at = 0; read_chunk(body, at, child); at = child.next) {
-      if (is(child, "FORM") && has_type(child, "XMID")) read_sequence(child, image);
+  // The music driver's own walk, so every command numbers sequences as the viewer does.
+  for (const audio::xmi::Form& f : audio::xmi::forms(in.data(), in.size())) {
+    const std::string which = "sequence " + std::to_string(image.sequences.size());
+    XmiSequence seq;
+    if (f.clipped) report(image, which + ": a chunk runs past the end of what holds it");
+    if (f.timbres != nullptr) seq.timb.assign(f.timbres, f.timbres + f.timbres_length);
+    if (f.events == nullptr) {
+      // The music driver keeps it as a silent sequence, so the numbers after it hold.
+      report(image, which + " has no EVNT chunk");
+    } else {
+      seq.events.assign(f.events, f.events + f.events_length);
+      const XmiEvents decoded = decode_xmi_events(seq.events);
+      if (!decoded.error.empty()) report(image, which + ": " + decoded.error);
     }
-  } else {
-    report(image, "no CAT XMID or FORM XMID chunk (found " + name(c) + ")");
-    return image;
+    image.sequences.push_back(std::move(seq));
   }
-  if (image.sequences.empty() && image.error.empty()) report(image, "no sequences");
+  if (image.sequences.empty()) {
+    report(image, "no CAT XMID or FORM XMID chunk (it begins with '" +
+                      escape_bytes(std::string_view(reinterpret_cast<const char*>(in.data()), 4)) +
+                      "')");
+  }
   return image;
 }
 

@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libsdl2-gfx-dev hershey-fonts-data
   libfluidsynth-dev fluid-soundfont-gm libsamplerate0-dev libsndfile1-dev
   libspng-dev zlib1g-dev nlohmann-json3-dev libtomlplusplus-dev
-  libgtest-dev libgmock-dev libbenchmark-dev clang-format
+  libgtest-dev libgmock-dev libbenchmark-dev clang-format tidy
 )
 
 missing=()

@@ -2,14 +2,19 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
+#include <optional>
 
+#include "authoring/advice.h"
 #include "authoring/cp437.h"
 #include "authoring/issue_file.h"
 #include "authoring/markup.h"
 #include "authoring/midi.h"
+#include "authoring/printable.h"
 #include "authoring/sound.h"
 #include "authoring/title.h"
+#include "authoring/utf8.h"
 #include "authoring/xmi.h"
 #include "tools/command.h"
 
@@ -25,15 +30,36 @@ constexpr const char* kHelp =
     "title picture (PNG or BMP, 640 x 480), the phrases, the five sounds (WAV or any\n"
     "format libsndfile reads), up to ten music files (.xmi as it is, or Standard MIDI\n"
     "files, one sequence each) and the sections in menu order. Paths are relative to\n"
-    "the manifest's folder. Warnings and progress go to standard error.\n"
+    "the manifest's folder. Warnings and progress go to standard error; every\n"
+    "mistake found is listed (up to 50) before the build stops.\n"
+    "Settings: [issue] dither, reflow, repeat_color; [[section]] reflow,\n"
+    "repeat_color, keep_long_lines.\n"
     "See docs/issue-format.md for the manifest and the article markup.\n";
 
 constexpr std::size_t kMaxPhraseCharacters = authoring::kMaxPhraseBytes - 2;
 constexpr std::size_t kMaxCaptionCharacters = 69;
-constexpr std::size_t kMaxMusicBytes = 0xFFFF;
+constexpr std::size_t kMaxMusicBytes = authoring::kMaxXmiBytes;
+
+// Letters to change, add or drop to turn one word into the other.
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
 
 class Manifest {
  public:
+  static constexpr std::size_t kMaxErrors = 50;
+
   explicit Manifest(const fs::path& path) : path_(path), base_(path.parent_path()) {
     try {
       table_ = toml::parse_file(path.string());
@@ -45,12 +71,34 @@ class Manifest {
 
   const toml::table& table() const { return table_; }
 
-  [[noreturn]] void fail(const toml::node* node, const std::string& what) const {
-    std::string where = path_.string();
+  std::string where(const toml::node* node) const {
+    std::string at = path_.string();
     if (node != nullptr && node->source().begin.line != 0) {
-      where += ":" + std::to_string(node->source().begin.line);
+      at += ":" + std::to_string(node->source().begin.line);
     }
-    throw Failure(where + ": " + what);
+    return at;
+  }
+
+  // A mistake the build goes on past, so that one run shows them all.
+  void note(const std::string& error) const {
+    if (errors_.size() >= kMaxErrors) {
+      ++more_;
+      return;
+    }
+    errors_.push_back(error);
+  }
+  void note(const toml::node* node, const std::string& what) const {
+    note(where(node) + ": " + what);
+  }
+
+  // A mistake the build cannot go on past: it stops with every one so far.
+  [[noreturn]] void fail(const toml::node* node, const std::string& what) const {
+    note(node, what);
+    stop();
+  }
+  [[noreturn]] void stop() const { throw Failures(errors_, more_); }
+  void stop_if_any() const {
+    if (!errors_.empty()) stop();
   }
 
   const toml::table& section(const char* name) const {
@@ -64,8 +112,19 @@ class Manifest {
             const std::string& where) const {
     for (const auto& [key, node] : t) {
       bool known = false;
-      for (std::string_view k : keys) known |= key.str() == k;
-      if (!known) fail(&node, where + ": unknown key '" + std::string(key.str()) + "'");
+      std::string_view nearest;
+      std::size_t best = 3;  // more letters apart than this is no misspelling
+      for (std::string_view k : keys) {
+        known |= key.str() == k;
+        if (const std::size_t d = edit_distance(key.str(), k); d < best) {
+          best = d;
+          nearest = k;
+        }
+      }
+      if (known) continue;
+      std::string text = where + ": unknown key '" + std::string(key.str()) + "'";
+      if (!nearest.empty()) text += "; did you mean '" + std::string(nearest) + "'?";
+      note(&node, text);
     }
   }
 
@@ -75,6 +134,30 @@ class Manifest {
     const auto v = n->value<std::string>();
     if (!v) fail(n, where + ": '" + key + "' must be a string");
     return *v;
+  }
+
+  bool flag(const toml::table& t, const char* key, bool otherwise, const std::string& where) const {
+    const toml::node* n = t.get(key);
+    if (n == nullptr) return otherwise;
+    const auto v = n->value<bool>();
+    if (!v) {
+      note(n, where + ": '" + key + "' must be true or false");
+      return otherwise;
+    }
+    return *v;
+  }
+
+  // reflow = true fills paragraphs to the window's width, reflow = N to N.
+  int reflow(const toml::table& t, int otherwise, const std::string& where) const {
+    const toml::node* n = t.get("reflow");
+    if (n == nullptr) return otherwise;
+    if (const auto b = n->value_exact<bool>()) return *b ? authoring::kWindowColumns : 0;
+    const auto v = n->value_exact<std::int64_t>();
+    if (!v || *v < 20 || *v > authoring::kLineColumns) {
+      note(n, where + ": 'reflow' must be true, false or a width of 20 to 80 characters");
+      return otherwise;
+    }
+    return static_cast<int>(*v);
   }
 
   // A manifest names files inside its own folder: an absolute path or one that
@@ -95,17 +178,25 @@ class Manifest {
  private:
   fs::path path_, base_;
   toml::table table_;
+  mutable std::vector<std::string> errors_;
+  mutable std::size_t more_ = 0;
 };
 
 void progress(const std::string& line) {
-  std::cerr << line << "\n";
+  std::cerr << authoring::printable(line) << "\n";
 }
 void warn(const std::string& line) {
-  std::cerr << "warning: " << line << "\n";
+  std::cerr << "warning: " << authoring::printable(line) << "\n";
 }
 
-std::vector<std::string> read_phrases(const fs::path& path) {
-  const std::string text = read_text(path);
+std::vector<std::string> read_phrases(const Manifest& m, const fs::path& path) {
+  const std::string file = read_text(path);
+  const std::string_view text = authoring::without_bom(file);
+  if (const auto fault = authoring::find_utf8_fault(text)) {
+    m.note(path.string() + ":" + std::to_string(fault->line) + ":" + std::to_string(fault->column) +
+           ": " + fault->what);
+    return {};
+  }
   std::vector<std::string> phrases;
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);
@@ -114,38 +205,36 @@ std::vector<std::string> read_phrases(const fs::path& path) {
     // A file with CR LF line ends: the CR is no part of the phrase.
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const int number = static_cast<int>(phrases.size()) + 1;
-    try {
-      phrases.push_back(authoring::utf8_to_cp437(line, path.string(), number));
-    } catch (const authoring::TextError& e) {
-      throw Failure(e.what());
-    }
-    if (phrases.back().find('\n') != std::string::npos) {
-      throw Failure(path.string() + ":" + std::to_string(number) +
-                    ": U+25D9 '◙' cannot stand in a phrase: its code 0Ah ends the phrase");
-    }
     start = end + 1;
-  }
-  for (std::size_t k = 0; k < phrases.size(); ++k) {
-    if (phrases[k].size() > kMaxPhraseCharacters) {
-      throw Failure(path.string() + ":" + std::to_string(k + 1) + ": phrase of " +
-                    std::to_string(phrases[k].size()) + " characters; at most " +
-                    std::to_string(kMaxPhraseCharacters));
+    std::string phrase;
+    try {
+      phrase = authoring::utf8_to_cp437(line, path.string(), number);
+    } catch (const authoring::TextError& e) {
+      m.note(e.what());
     }
+    if (phrase.find('\n') != std::string::npos) {
+      m.note(path.string() + ":" + std::to_string(number) +
+             ": U+25D9 '◙' cannot stand in a phrase: its code 0Ah ends the phrase");
+    }
+    if (phrase.size() > kMaxPhraseCharacters) {
+      m.note(path.string() + ":" + std::to_string(number) + ": phrase of " +
+             std::to_string(phrase.size()) + " characters; at most " +
+             std::to_string(kMaxPhraseCharacters));
+    }
+    phrases.push_back(std::move(phrase));
   }
   if (phrases.empty() || phrases.size() > authoring::kMaxPhrases) {
-    throw Failure(path.string() + ": " + std::to_string(phrases.size()) +
-                  " phrases; an issue holds 1 to 256");
+    m.note(path.string() + ": " + std::to_string(phrases.size()) +
+           " phrases; an issue holds 1 to 256");
   }
   return phrases;
 }
 
-std::string read_article(const fs::path& path) {
-  authoring::Article article;
-  try {
-    article = authoring::article_from_markup(read_text(path), path.string());
-  } catch (const authoring::TextError& e) {
-    throw Failure(e.what());
-  }
+std::string read_article(const Manifest& m, const fs::path& path,
+                         const authoring::ArticleOptions& options) {
+  const authoring::Article article =
+      authoring::read_article_markup(read_text(path), path.string(), options);
+  for (const authoring::TextError& e : article.errors) m.note(e.what());
   for (const std::string& w : article.warnings) warn(w);
   // Its 0 byte and the padding to even length count too.
   const std::size_t stored = (article.text.size() + 2) / 2 * 2;
@@ -153,15 +242,16 @@ std::string read_article(const fs::path& path) {
     const std::size_t line = 1 + static_cast<std::size_t>(std::count(
                                      article.text.begin(),
                                      article.text.begin() + authoring::kMaxArticleBytes - 1, '\n'));
-    throw Failure(path.string() + ":" + std::to_string(line) + ": the article is " +
-                  std::to_string(stored) + " bytes stored, over the limit of " +
-                  std::to_string(authoring::kMaxArticleBytes) + " (it passes it on this line)");
+    m.note(path.string() + ":" + std::to_string(line) + ": the article is " +
+           std::to_string(stored) + " bytes stored, over the limit of " +
+           std::to_string(authoring::kMaxArticleBytes) + " (it passes it on this line)");
   }
   return article.text;
 }
 
-std::vector<std::uint8_t> read_music(const Manifest& m, const toml::table& t,
-                                     const std::string& where, int& sequences) {
+// Nothing when a MIDI file was refused (each refusal is noted).
+std::optional<std::vector<std::uint8_t>> read_music(const Manifest& m, const toml::table& t,
+                                                    const std::string& where, int& sequences) {
   m.only(t, {"xmi", "midi"}, where);
   std::vector<std::uint8_t> image;
   if (t.empty()) return image;  // an absent file, position and length 0
@@ -183,6 +273,7 @@ std::vector<std::uint8_t> read_music(const Manifest& m, const toml::table& t,
       m.fail(t.get("midi"), where + ": 'midi' must be a list of one or more file names");
     }
     std::vector<std::vector<std::uint8_t>> all;
+    bool failed = false;
     for (const toml::node& n : *list) {
       const auto file = n.value<std::string>();
       if (!file) m.fail(&n, where + ": 'midi' must hold file names");
@@ -193,12 +284,12 @@ std::vector<std::uint8_t> read_music(const Manifest& m, const toml::table& t,
         for (auto& s : authoring::xmi_events_from_smf(read_file(path), name)) {
           all.push_back(std::move(s));
         }
-      } catch (const Failure&) {
-        throw;
       } catch (const std::runtime_error& e) {
-        throw Failure(e.what());
+        m.note(e.what());  // and on to the next file, which may have its own mistakes
+        failed = true;
       }
     }
+    if (failed) return std::nullopt;
     image = authoring::xmi_from_sequences(all);
     sequences = static_cast<int>(all.size());
     if (t["midi"].as_array()->size() > 1) name = where;
@@ -210,42 +301,46 @@ std::vector<std::uint8_t> read_music(const Manifest& m, const toml::table& t,
   return image;
 }
 
-}  // namespace
-
-int build_command(const Args& args) {
-  if (wants_help(args)) {
-    std::cout << kHelp;
-    return 0;
-  }
-  const Parsed p = parse_args(args, true, {});
-  if (p.positional.size() != 1) throw UsageError("give exactly one manifest");
-  const fs::path output = p.output;
-  const Manifest m(p.positional[0]);
+void build(const Manifest& m, const fs::path& output) {
   m.only(m.table(), {"issue", "sounds", "music", "section"}, "the manifest");
 
   authoring::Issue issue;
   const toml::table& head = m.section("issue");
-  m.only(head, {"title", "phrases"}, "[issue]");
+  m.only(head, {"title", "phrases", "title_alt", "dither", "reflow", "repeat_color"}, "[issue]");
+  const int reflow = m.reflow(head, 0, "[issue]");
+  const bool repeat_color = m.flag(head, "repeat_color", false, "[issue]");
 
   const fs::path title_path = m.file(head, "title", "[issue]");
-  authoring::TitlePicture title;
+  authoring::TitleOptions title_options;
+  title_options.dither = m.flag(head, "dither", true, "[issue]");
   try {
-    title = authoring::convert_title(read_file(title_path), title_path.string());
-  } catch (const Failure&) {
+    authoring::TitlePicture title =
+        authoring::convert_title(read_file(title_path), title_path.string(), title_options);
+    issue.title = std::move(title.pixels);
+    if (title.kept_indices) {
+      progress(title_path.string() + ": indexed in the viewer's palette, indices kept");
+    } else {
+      char mean[16];
+      std::snprintf(mean, sizeof mean, "%.1f", title.mean_distance);
+      progress(title_path.string() + ": mapped to the fixed colours" +
+               (title.dithered ? " with error diffusion" : "") + "; colour error " + mean +
+               " on average, worst " +
+               std::to_string(static_cast<int>(title.worst_distance + 0.5)) + " at (" +
+               std::to_string(title.worst_x) + ", " + std::to_string(title.worst_y) +
+               ") (RGB distance, 0 to 441)");
+    }
+  } catch (const Failures&) {
     throw;
   } catch (const std::runtime_error& e) {
-    throw Failure(e.what());
+    m.note(e.what());
   }
-  issue.title = std::move(title.pixels);
-  if (title.kept_indices) {
-    progress(title_path.string() + ": indexed in the viewer's palette, indices kept");
-  } else {
-    progress(title_path.string() + ": mapped to the fixed colours; the worst pixel, at (" +
-             std::to_string(title.worst_x) + ", " + std::to_string(title.worst_y) + "), moved by " +
-             std::to_string(static_cast<int>(title.worst_distance + 0.5)) +
-             " (RGB distance, 0 to 441)");
+  try {
+    issue.phrases = read_phrases(m, m.file(head, "phrases", "[issue]"));
+  } catch (const Failures&) {
+    throw;
+  } catch (const std::runtime_error& e) {
+    m.note(e.what());
   }
-  issue.phrases = read_phrases(m.file(head, "phrases", "[issue]"));
 
   const toml::table& sounds = m.section("sounds");
   m.only(sounds, {"opening", "farewell", "section_enter", "section_exit", "flash"}, "[sounds]");
@@ -261,7 +356,7 @@ int build_command(const Args& args) {
     try {
       *target = authoring::convert_sound(path.string());
     } catch (const std::runtime_error& e) {
-      throw Failure(e.what());
+      m.note(e.what());
     }
   }
 
@@ -271,71 +366,133 @@ int build_command(const Args& args) {
     m.fail(nullptr, "no [[music]]: music file 0 is the menu's and must be there");
   }
   if (music->size() > 10) m.fail(&(*music)[10], "more than ten [[music]] files");
+  std::array<bool, 10> music_read{};
   for (std::size_t n = 0; n < music->size(); ++n) {
     const std::string where = "[[music]] " + std::to_string(n);
     const toml::table* t = (*music)[n].as_table();
     if (t == nullptr) m.fail(&(*music)[n], where + " must be a table");
-    issue.music[n] = read_music(m, *t, where, sequences[n]);
+    try {
+      if (auto image = read_music(m, *t, where, sequences[n])) {
+        issue.music[n] = std::move(*image);
+        music_read[n] = true;
+      }
+    } catch (const Failures&) {
+      throw;
+    } catch (const std::runtime_error& e) {
+      m.note(e.what());
+    }
   }
-  if (issue.music[0].empty()) m.fail(&(*music)[0], "music file 0 is the menu's and must be there");
+  if (music_read[0] && issue.music[0].empty()) {
+    m.fail(&(*music)[0], "music file 0 is the menu's and must be there");
+  }
 
   const toml::array* sections = m.table()["section"].as_array();
   if (sections == nullptr || sections->empty())
     m.fail(nullptr, "no [[section]]: an issue holds 1 to 128");
   if (sections->size() > authoring::kMaxSections)
     m.fail(&(*sections)[authoring::kMaxSections], "more than 128 sections");
+  if (const auto w = authoring::hidden_sections_warning(sections->size())) {
+    warn(m.where(&(*sections)[authoring::kMenuLines]) + ": " + *w);
+  }
   for (std::size_t k = 0; k < sections->size(); ++k) {
     const std::string where = "[[section]] " + std::to_string(k + 1);
     const toml::table* t = (*sections)[k].as_table();
     if (t == nullptr) m.fail(&(*sections)[k], where + " must be a table");
-    m.only(*t, {"caption", "article", "music", "sequence"}, where);
+    m.only(*t,
+           {"caption", "article", "music", "sequence", "reflow", "repeat_color", "keep_long_lines"},
+           where);
     authoring::Section s;
-    const std::string caption = m.string(*t, "caption", where);
+    const std::string caption =
+        t->contains("caption") ? m.string(*t, "caption", where) : std::string();
+    if (caption.empty() && !t->contains("caption")) m.note(t, where + ": 'caption' is missing");
     try {
       s.caption = authoring::utf8_to_cp437(caption, where + " caption");
     } catch (const authoring::TextError& e) {
-      m.fail(t->get("caption"), e.what());
+      m.note(t->get("caption"), e.what());
     }
     if (s.caption.size() > kMaxCaptionCharacters) {
-      m.fail(t->get("caption"), where + ": the caption has " + std::to_string(s.caption.size()) +
+      m.note(t->get("caption"), where + ": the caption has " + std::to_string(s.caption.size()) +
                                     " characters; at most 69");
     }
     const toml::node* file = t->get("music");
-    const auto number = file ? file->value<std::int64_t>() : std::nullopt;
-    if (!number || *number < 0 || *number > 9) {
-      m.fail(file ? file : t, where + ": 'music' must be a music file number 0 to 9");
-    }
-    if (static_cast<std::size_t>(*number) >= music->size() ||
-        issue.music[static_cast<std::size_t>(*number)].empty()) {
-      // The viewer loads the file even for silence, and an absent one ends it.
-      m.fail(file, where + ": music file " + std::to_string(*number) + " is not in the manifest");
-    }
-    s.music_file = static_cast<std::int8_t>(*number);
+    const std::int64_t number = file ? file->value<std::int64_t>().value_or(-1) : -1;
     const toml::node* seq = t->get("sequence");
-    if (seq == nullptr) m.fail(t, where + ": 'sequence' is missing (a number or \"none\")");
-    if (seq->value<std::string>() == "none") {
-      s.sequence = 9;
-    } else {
-      const auto v = seq->value<std::int64_t>();
-      const int count = sequences[static_cast<std::size_t>(*number)];
-      if (!v || *v < 0 || *v >= count || *v > 127) {
-        m.fail(seq, where + ": 'sequence' must be \"none\" or 0 to " + std::to_string(count - 1) +
-                        " (music file " + std::to_string(*number) + " holds " +
-                        std::to_string(count) + ")");
+    if (seq == nullptr) m.note(t, where + ": 'sequence' is missing (a number or \"none\")");
+    if (number < 0 || number > 9) {
+      m.note(file ? file : t, where + ": 'music' must be a music file number 0 to 9");
+    } else if (static_cast<std::size_t>(number) >= music->size() ||
+               (music_read[static_cast<std::size_t>(number)] &&
+                issue.music[static_cast<std::size_t>(number)].empty())) {
+      // The viewer loads the file even for silence, and an absent one ends it.
+      m.note(file, where + ": music file " + std::to_string(number) + " is not in the manifest");
+    } else if (seq != nullptr) {
+      s.music_file = static_cast<std::int8_t>(number);
+      if (seq->value<std::string>() == "none") {
+        s.sequence = 9;
+        if (const auto w = authoring::silent_menu_warning(static_cast<int>(number), 9,
+                                                          where + " '" + caption + "'")) {
+          warn(m.where(seq) + ": " + *w);
+        }
+      } else if (music_read[static_cast<std::size_t>(number)]) {
+        const auto v = seq->value<std::int64_t>();
+        const int count = sequences[static_cast<std::size_t>(number)];
+        if (!v || *v < 0 || *v >= count || *v > 127) {
+          m.note(seq, where + ": 'sequence' must be \"none\" or 0 to " + std::to_string(count - 1) +
+                          " (music file " + std::to_string(number) + " holds " +
+                          std::to_string(count) + ")");
+        } else if (*v == 9) {
+          m.note(seq, where + ": sequence 9 means no music in an issue file; it cannot be played");
+        } else {
+          s.sequence = static_cast<std::int8_t>(*v);
+        }
       }
-      if (*v == 9)
-        m.fail(seq, where + ": sequence 9 means no music in an issue file; it cannot be played");
-      s.sequence = static_cast<std::int8_t>(*v);
     }
-    s.article = read_article(m.file(*t, "article", where));
+    authoring::ArticleOptions options;
+    options.reflow_width = m.reflow(*t, reflow, where);
+    options.repeat_color = m.flag(*t, "repeat_color", repeat_color, where);
+    options.keep_long_lines = m.flag(*t, "keep_long_lines", false, where);
+    try {
+      if (t->contains("article")) {
+        s.article = read_article(m, m.file(*t, "article", where), options);
+      } else {
+        m.note(t, where + ": 'article' is missing");
+      }
+    } catch (const Failures&) {
+      throw;
+    } catch (const std::runtime_error& e) {
+      m.note(e.what());
+    }
     issue.sections.push_back(std::move(s));
   }
+  m.stop_if_any();
 
   const auto bytes = authoring::write_issue(issue);
   write_file(output, bytes);
   progress("wrote " + output.string() + ": " + std::to_string(bytes.size()) + " bytes, " +
            std::to_string(issue.sections.size()) + " sections, " +
            std::to_string(issue.phrases.size()) + " phrases");
+}
+
+}  // namespace
+
+int build_command(const Args& args) {
+  if (wants_help(args)) {
+    std::cout << kHelp;
+    return 0;
+  }
+  const Parsed p = parse_args(args, true, {});
+  if (p.positional.size() != 1) throw UsageError("give exactly one manifest");
+  const fs::path output = p.output;
+  const Manifest m(p.positional[0]);
+  try {
+    build(m, output);
+  } catch (const Failures&) {
+    throw;
+  } catch (const std::runtime_error& e) {
+    // A file that cannot be read: shown after the mistakes found before it.
+    m.note(e.what());
+    m.stop();
+  }
   return 0;
 }
 

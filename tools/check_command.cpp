@@ -1,7 +1,11 @@
 // check: every fault of an issue file, in words.
 #include <iostream>
 
+#include "authoring/advice.h"
+#include "authoring/cp437.h"
 #include "authoring/issue_file.h"
+#include "authoring/markup.h"
+#include "authoring/printable.h"
 #include "tools/command.h"
 
 namespace tool {
@@ -13,13 +17,36 @@ int check_command(const Args& args) {
                  "Lists every fault of the issue FILE: positions past the end, counts outside\n"
                  "their limits, phrases without their CR LF within 200 bytes, articles without\n"
                  "their 0 byte or too long, captions without their 0, music images that do not\n"
-                 "parse, sounds of length 0 or of 64 KiB or more. Exit status 1 when any.\n";
+                 "parse, sounds of length 0 or of 64 KiB or more. Exit status 1 when any.\n"
+                 "Also warns, without failing, where the viewer will do what an author may not\n"
+                 "expect: colours lost when the article scrolls, a menu left silent, sections\n"
+                 "below the screen.\n";
     return 0;
   }
   const Parsed p = parse_args(args, false, {});
   if (p.positional.size() != 1) throw UsageError("give exactly one issue file");
   const authoring::ReadResult r = authoring::read_issue(read_file(p.positional[0]));
-  for (const std::string& f : r.faults) std::cout << p.positional[0] << ": " << f << "\n";
+  for (const std::string& f : r.faults) {
+    std::cout << p.positional[0] << ": " << authoring::printable(f) << "\n";
+  }
+  // What the viewer will do that the author may not expect: no fault.
+  const auto& sections = r.issue.sections;
+  std::vector<std::string> warnings;
+  if (const auto w = authoring::hidden_sections_warning(sections.size())) warnings.push_back(*w);
+  for (std::size_t k = 0; k < sections.size(); ++k) {
+    const std::string which = "section " + std::to_string(k);
+    const auto& s = sections[k];
+    if (const auto w = authoring::silent_menu_warning(
+            s.music_file, s.sequence, which + " '" + authoring::cp437_to_utf8(s.caption) + "'")) {
+      warnings.push_back(*w);
+    }
+    for (const std::string& w : authoring::lost_colour_warnings(s.article, which + " article")) {
+      warnings.push_back(w);
+    }
+  }
+  for (const std::string& w : warnings) {
+    std::cout << p.positional[0] << ": warning: " << authoring::printable(w) << "\n";
+  }
   if (r.faults.empty()) {
     std::cout << p.positional[0] << ": no faults\n";
     return 0;

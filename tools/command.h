@@ -3,9 +3,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "authoring/issue_file.h"
 
 namespace tool {
 
@@ -18,6 +21,19 @@ class Failure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Several faults found in one run, each in words: exit status 1.
+class Failures : public Failure {
+ public:
+  Failures(std::vector<std::string> list, std::size_t more)
+      : Failure(list.empty() ? "" : list.front()), list_(std::move(list)), more_(more) {}
+  const std::vector<std::string>& list() const { return list_; }
+  std::size_t more() const { return more_; }  // left out past the limit
+
+ private:
+  std::vector<std::string> list_;
+  std::size_t more_;
+};
+
 using Args = std::vector<std::string>;
 
 // Each returns the exit status; `args` follow the subcommand's name.
@@ -25,6 +41,7 @@ int build_command(const Args& args);
 int extract_command(const Args& args);
 int info_command(const Args& args);
 int check_command(const Args& args);
+int export_command(const Args& args);
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path);
 std::string read_text(const std::filesystem::path& path);
@@ -41,5 +58,9 @@ struct Parsed {
 };
 Parsed parse_args(const Args& args, bool takes_output, const std::vector<std::string>& flags);
 bool wants_help(const Args& args);
+
+// What `info --json` prints: the index, the sections and the resources.
+nlohmann::json describe_issue(const std::vector<std::uint8_t>& file,
+                              const authoring::ReadResult& read);
 
 }  // namespace tool

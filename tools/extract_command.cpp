@@ -9,6 +9,7 @@
 #include "authoring/issue_file.h"
 #include "authoring/markup.h"
 #include "authoring/midi.h"
+#include "authoring/printable.h"
 #include "authoring/sound.h"
 #include "authoring/title.h"
 #include "authoring/xmi.h"
@@ -46,7 +47,7 @@ int extract_command(const Args& args) {
   const auto file = read_file(p.positional[0]);
   const authoring::ReadResult r = authoring::read_issue(file);
   for (const std::string& f : r.faults)
-    std::cerr << "warning: " << p.positional[0] << ": " << f << "\n";
+    std::cerr << "warning: " << p.positional[0] << ": " << authoring::printable(f) << "\n";
   const authoring::Issue& issue = r.issue;
   if (issue.sections.empty() && issue.phrases.empty() && issue.title.empty()) {
     throw Failure(p.positional[0] + ": nothing readable in this file");
@@ -115,6 +116,10 @@ int extract_command(const Args& args) {
     toml::table t{{"caption", authoring::cp437_to_utf8(s.caption)},
                   {"article", name},
                   {"music", static_cast<std::int64_t>(s.music_file)}};
+    // build refuses such lines unless told to keep them, as this issue does.
+    if (authoring::widest_line(s.article) > authoring::kLineColumns) {
+      t.insert("keep_long_lines", true);
+    }
     if (s.sequence == 9) {
       t.insert("sequence", "none");
     } else {
@@ -125,8 +130,14 @@ int extract_command(const Args& args) {
   manifest.insert("section", sections);
 
   std::ostringstream text;
+  // Basic strings only, with escapes: TOML drops the line feed that opens a
+  // multi-line string, a literal one cannot hold a line end, and a caption may
+  // begin with one.
   text << "# Extracted by quirvan-issue; build it with: quirvan-issue build issue.toml -o FILE\n\n"
-       << manifest << "\n";
+       << toml::toml_formatter(manifest, toml::toml_formatter::default_flags &
+                                             ~(toml::format_flags::allow_multi_line_strings |
+                                               toml::format_flags::allow_literal_strings))
+       << "\n";
   write_text(dir / "issue.toml", text.str());
   std::cerr << "wrote " << dir.string() << ": " << issue.sections.size() << " sections, "
             << issue.phrases.size() << " phrases, " << last << " music files\n";

@@ -5,6 +5,7 @@
 
 #include "authoring/cp437.h"
 #include "authoring/issue_file.h"
+#include "authoring/printable.h"
 #include "authoring/xmi.h"
 #include "tools/command.h"
 
@@ -27,7 +28,9 @@ std::uint32_t u16(const std::vector<std::uint8_t>& f, std::size_t at) {
   return f[at] | std::uint32_t{f[at + 1]} << 8;
 }
 
-nlohmann::json describe(const std::vector<std::uint8_t>& f, const authoring::ReadResult& r) {
+}  // namespace
+
+nlohmann::json describe_issue(const std::vector<std::uint8_t>& f, const authoring::ReadResult& r) {
   using nlohmann::json;
   const std::uint32_t index = u32(f, 0);
   json j;
@@ -89,6 +92,8 @@ nlohmann::json describe(const std::vector<std::uint8_t>& f, const authoring::Rea
   return j;
 }
 
+namespace {
+
 void print_text(const nlohmann::json& j) {
   auto where = [](const nlohmann::json& r) {
     return "at " + std::to_string(r["position"].get<std::uint32_t>()) + ", " +
@@ -116,12 +121,17 @@ void print_text(const nlohmann::json& j) {
   }
   std::cout << "title picture: " << where(j["title"]) << "\n";
   std::cout << "phrases: " << j["phrase_count"] << "\n";
+  for (std::size_t k = 0; k < j["phrases"].size(); ++k) {
+    std::cout << "  " << k << ": "
+              << authoring::printable(j["phrases"][k]["text"].get<std::string>()) << "\n";
+  }
   std::cout << "sections: " << j["section_count"] << ", table at " << j["section_table_position"]
             << "\n";
   for (std::size_t k = 0; k < j["sections"].size(); ++k) {
     const auto& s = j["sections"][k];
-    std::cout << "  " << k << ": " << s["caption"].get<std::string>() << " (article "
-              << where(s["article"]) << ", music " << s["music_file"] << ", sequence "
+    std::cout << "  " << k << ": " << authoring::printable(s["caption"].get<std::string>())
+              << " (article " << where(s["article"]) << ", music " << s["music_file"]
+              << ", sequence "
               << (s["sequence"].is_string() ? s["sequence"].get<std::string>()
                                             : std::to_string(s["sequence"].get<int>()))
               << ")\n";
@@ -145,11 +155,12 @@ int info_command(const Args& args) {
   if (file.size() < 4 || std::size_t{u32(file, 0)} + authoring::kIndexBytes > file.size()) {
     throw Failure(p.positional[0] + ": " + (r.faults.empty() ? "no index" : r.faults.front()));
   }
-  const nlohmann::json j = describe(file, r);
+  const nlohmann::json j = describe_issue(file, r);
   if (p.flags.empty()) {
     print_text(j);
   } else {
-    std::cout << j.dump(2) << "\n";
+    // Every text is UTF-8 already; replacing what is not keeps the output JSON whatever happens.
+    std::cout << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   }
   return 0;
 }

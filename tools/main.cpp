@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "authoring/cp437.h"
+#include "authoring/printable.h"
 #include "tools/command.h"
 
 namespace {
@@ -16,6 +17,7 @@ constexpr const char* kUsage =
     "  extract FILE -o DIR      write every resource of an issue out, ready for build\n"
     "  info FILE [--json]       show the index, the sections and the resources\n"
     "  check FILE               list every fault of an issue file\n"
+    "  export FILE --html -o DIR  write the issue as plain web pages\n"
     "\n"
     "quirvan-issue COMMAND --help describes each one; --version prints the version.\n";
 
@@ -37,17 +39,28 @@ int main(int argc, char** argv) {
     if (command == "extract") return tool::extract_command(args);
     if (command == "info") return tool::info_command(args);
     if (command == "check") return tool::check_command(args);
+    if (command == "export") return tool::export_command(args);
     std::cerr << (command.empty()
                       ? std::string("quirvan-issue: a command is missing\n")
-                      : "quirvan-issue: unknown command '" + std::string(command) + "'\n")
+                      : "quirvan-issue: unknown command '" + authoring::printable(command) + "'\n")
               << kUsage;
     return 2;
   } catch (const tool::UsageError& e) {
-    std::cerr << "quirvan-issue " << command << ": " << e.what() << "\n"
+    std::cerr << "quirvan-issue " << command << ": " << authoring::printable(e.what()) << "\n"
               << "Try 'quirvan-issue " << command << " --help'.\n";
     return 2;
+  } catch (const tool::Failures& e) {
+    for (const std::string& line : e.list()) {
+      std::cerr << "quirvan-issue " << command << ": error: " << authoring::printable(line) << "\n";
+    }
+    const std::size_t all = e.list().size() + e.more();
+    if (e.more() > 0)
+      std::cerr << "quirvan-issue " << command << ": " << e.more() << " more not shown\n";
+    if (all > 1) std::cerr << "quirvan-issue " << command << ": " << all << " errors\n";
+    return 1;
   } catch (const std::exception& e) {
-    std::cerr << "quirvan-issue " << command << ": error: " << e.what() << "\n";
+    std::cerr << "quirvan-issue " << command << ": error: " << authoring::printable(e.what())
+              << "\n";
     return 1;
   }
 }

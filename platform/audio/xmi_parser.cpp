@@ -47,6 +47,7 @@ struct Chunk {
   const std::uint8_t* id;
   const std::uint8_t* body;
   std::size_t length;  // clipped to the parent
+  bool clipped;        // its length said more
 };
 
 // Walks the chunks of [begin, end), tolerating a pad byte before any header
@@ -59,24 +60,30 @@ void walk(const std::uint8_t* begin, const std::uint8_t* end, Visit visit) {
     if (p == nullptr) return;
     const std::size_t room = static_cast<std::size_t>(end - p) - kHeader;
     const std::size_t length = std::min<std::size_t>(read_be32(p + 4), room);
-    visit(Chunk{p, p + kHeader, length});
+    visit(Chunk{p, p + kHeader, length, read_be32(p + 4) > room});
     p += kHeader + length;
   }
 }
 
-void add_form(const Chunk& form, std::vector<Sequence>& out) {
-  bool found = false;
+void add_form(const Chunk& form, std::vector<Form>& out) {
+  Form f;
+  f.clipped = form.clipped;
   walk(form.body + 4, form.body + form.length, [&](const Chunk& c) {
-    if (!found && id_is(c.id, "EVNT")) {
-      out.push_back(parse_events(c.body, c.length));
-      found = true;
+    f.clipped |= c.clipped;
+    if (f.events == nullptr && id_is(c.id, "EVNT")) {
+      f.events = c.body;
+      f.events_length = c.length;
+    }
+    if (f.timbres == nullptr && id_is(c.id, "TIMB")) {
+      f.timbres = c.body;
+      f.timbres_length = c.length;
     }
   });
-  if (!found) out.push_back(Sequence{Event{}});
+  out.push_back(f);
 }
 
 void collect(const std::uint8_t* begin, const std::uint8_t* end, int depth,
-             std::vector<Sequence>& out) {
+             std::vector<Form>& out) {
   if (depth > kMaxDepth) return;
   walk(begin, end, [&](const Chunk& c) {
     if (c.length < 4) return;  // a FORM or CAT without its type
@@ -168,9 +175,19 @@ Sequence parse_events(const std::uint8_t* data, std::size_t length) {
   return seq;
 }
 
+std::vector<Form> forms(const std::uint8_t* data, std::size_t length) {
+  std::vector<Form> out;
+  if (data != nullptr) collect(data, data + length, 0, out);
+  return out;
+}
+
 std::vector<Sequence> parse_image(const std::uint8_t* data, std::size_t length) {
   std::vector<Sequence> out;
-  if (data != nullptr) collect(data, data + length, 0, out);
+  for (const Form& f : forms(data, length)) {
+    // A FORM without EVNT stays a silent sequence, so the numbers after it hold.
+    out.push_back(f.events != nullptr ? parse_events(f.events, f.events_length)
+                                      : Sequence{Event{}});
+  }
   return out;
 }
 

@@ -24,6 +24,19 @@ struct Event {
 
 using Sequence = std::vector<Event>;  // always ends with one `end`
 
+// One FORM XMID as the image walk finds it: its first EVNT and first TIMB.
+struct Form {
+  const std::uint8_t* events = nullptr;  // null when it has no EVNT
+  std::size_t events_length = 0;
+  const std::uint8_t* timbres = nullptr;  // null when it has no TIMB
+  std::size_t timbres_length = 0;
+  bool clipped = false;  // it, or a chunk in it, claims more bytes than its parent holds
+};
+
+// The FORM XMID chunks in image order, one per sequence: the walk parse_image
+// makes, for readers that want the bytes.
+std::vector<Form> forms(const std::uint8_t* data, std::size_t length);
+
 // Sequences in image order. Damage never fails: what cannot be read is dropped,
 // a stream that stops short ends there, an image with no FORM XMID has none.
 std::vector<Sequence> parse_image(const std::uint8_t* data, std::size_t length);

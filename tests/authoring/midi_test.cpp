@@ -183,6 +183,29 @@ TEST(XmiToMidi, NotesOfNoLengthStayOfNoLength) {
   EXPECT_EQ(notes_of(again[0]), expected);
 }
 
+// `count` controller changes, each after a delay of 0FFFFFFFh ticks.
+Bytes many_long_delays(int count) {
+  Bytes track;
+  for (int i = 0; i < count; ++i) track = cat(track, {0xFF, 0xFF, 0xFF, 0x7F, 0xB0, 7, 100});
+  return smf(0, 0x7FFF, {track});
+}
+
+TEST(MidiToXmi, ALongSequenceFitsUpToWhatTheViewerLoads) {
+  // 60 ticks a quarter at the default tempo: one tick per interval, and one
+  // wait byte per 127 intervals.
+  auto song = [](std::uint32_t ticks) {
+    const Bytes delay = {static_cast<std::uint8_t>(0x80 | (ticks >> 21 & 0x7F)),
+                         static_cast<std::uint8_t>(0x80 | (ticks >> 14 & 0x7F)),
+                         static_cast<std::uint8_t>(0x80 | (ticks >> 7 & 0x7F)),
+                         static_cast<std::uint8_t>(ticks & 0x7F)};
+    return smf(0, 60, {cat(cat({0, 0x90, 60, 100}, delay), {0x80, 60, 0})});
+  };
+  const auto fits = xmi_events_from_smf(song(127 * 60000), "long.mid");
+  ASSERT_EQ(fits.size(), 1u);
+  EXPECT_EQ(notes_of(fits[0]), (std::vector<Note>{{0, 0x90, 60, 100, 127 * 60000}}));
+  EXPECT_THROW(xmi_events_from_smf(song(127 * 66000), "long.mid"), std::runtime_error);
+}
+
 TEST(MidiToXmi, RefusesFilesThatDoNotParse) {
   struct Case {
     const char* name;
@@ -198,6 +221,17 @@ TEST(MidiToXmi, RefusesFilesThatDoNotParse) {
       {"cut track", cut, "runs past its track"},
       {"division 0", smf(0, 0, {{}}), "division of 0"},
       {"SMPTE frames of no ticks", smf(0, 0xE700, {{}}), "SMPTE division of 0 ticks"},
+      // XMI cannot hold them: the music driver would take them for status bytes.
+      {"data byte 85h", smf(0, 96, {{0, 0x90, 60, 0x85}}), "data byte 85h at offset 25"},
+      {"data byte after running status", smf(0, 96, {{0, 0xB0, 7, 100, 0, 7, 0x85}}),
+       "data byte 85h at offset 28 after status B0h"},
+      // 44 bytes: one delay of 0FFFFFFFh at the slowest tempo, one tick a quarter.
+      {"absurd delay",
+       smf(0, 1,
+           {{0, 0xFF, 0x51, 3, 0xFF, 0xFF, 0xFF, 0, 0x90, 60, 100, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60,
+             0}}),
+       "over the 65535 the viewer loads"},
+      {"delays past any tempo", many_long_delays(2100), "delays add up to more than"},
   };
   for (const Case& c : cases) {
     try {
@@ -245,6 +279,23 @@ TEST(XmiReader, AcceptsTheThreeShapesAndReportsDamage) {
       {"no end", chunk("FORM", cat({'X', 'M', 'I', 'D'}, chunk("EVNT", {0x90, 60, 1, 2}))), 1,
        "no end-of-track"},
       {"length past the image", Bytes(form.begin(), form.end() - 4), 1, "runs past"},
+      // The driver walks on past the CAT and into FORMs of other types.
+      {"a sequence after the CAT",
+       cat(cat(chunk("FORM", cat({'X', 'D', 'I', 'R'}, chunk("INFO", {1, 0}))),
+               chunk("CAT ", cat({'X', 'M', 'I', 'D'}, form))),
+           form),
+       2, ""},
+      {"a FORM of another type holding one",
+       chunk("CAT ",
+             cat(cat({'X', 'M', 'I', 'D'}, chunk("FORM", cat({'A', 'B', 'C', 'D'}, form))), form)),
+       2, ""},
+      // The driver stops at an id it cannot read; the message shows it escaped.
+      {"control bytes in an id",
+       cat(chunk("\x01\x02"
+                 "AB",
+                 {0, 0}),
+           form),
+       0, "it begins with '\\x01\\x02AB'"},
   };
   for (const Case& c : cases) {
     const XmiImage image = parse_xmi(c.image);

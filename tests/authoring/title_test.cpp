@@ -5,8 +5,10 @@
 
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 #include "authoring/issue_file.h"
+#include "authoring/palette.h"
 #include "tests/support/bytes.h"
 
 namespace authoring {
@@ -81,6 +83,48 @@ TEST(Title, ColoursMapToTheNearestFixedEntryAndTransparencyToZero) {
   EXPECT_EQ(t.worst_x, 500);
   EXPECT_EQ(t.worst_y, 100);
   EXPECT_GT(t.worst_distance, 50);
+}
+
+// Red to yellow across the picture: the fixed colours hold only the two ends.
+TEST(Title, GradientsKeepTheirShadesWithErrorDiffusion) {
+  std::vector<std::uint8_t> rgb(kPixels * 3, 0);
+  for (std::size_t i = 0; i < kPixels; ++i) {
+    rgb[3 * i] = 255;
+    rgb[3 * i + 1] = static_cast<std::uint8_t>(i % 640 * 255 / 639);
+  }
+  const auto png = encode_png(640, 480, SPNG_COLOR_TYPE_TRUECOLOR, rgb);
+  const Palette& pal = viewer_palette_8bit();
+  // The green of each block of 32 x 32 pixels, as given and as mapped.
+  auto worst_block = [&](const TitlePicture& t, std::set<int>* shades) {
+    int worst = 0;
+    for (std::size_t bx = 0; bx < 20; ++bx) {
+      for (std::size_t by = 5; by < 10; ++by) {
+        int want = 0, got = 0;
+        for (std::size_t y = by * 32; y < by * 32 + 32; ++y) {
+          for (std::size_t x = bx * 32; x < bx * 32 + 32; ++x) {
+            want += rgb[3 * (y * 640 + x) + 1];
+            got += pal[t.pixels[y * 640 + x]].g;
+          }
+        }
+        worst = std::max(worst, std::abs(want - got) / 1024);
+        shades->insert(got / 1024 / 16);
+      }
+    }
+    return worst;
+  };
+  std::set<int> dithered_shades, nearest_shades;
+  const TitlePicture dithered = convert_title(png, "t.png");
+  EXPECT_TRUE(dithered.dithered);
+  EXPECT_LE(worst_block(dithered, &dithered_shades), 8);
+  EXPECT_GE(dithered_shades.size(), 14u);
+  EXPECT_GT(dithered.mean_distance, 0);
+  EXPECT_LE(dithered.worst_distance, 255);
+
+  const TitlePicture nearest = convert_title(png, "t.png", {.dither = false});
+  EXPECT_FALSE(nearest.dithered);
+  EXPECT_GE(worst_block(nearest, &nearest_shades), 60);
+  EXPECT_LE(nearest_shades.size(), 3u);  // bands
+  EXPECT_NEAR(nearest.worst_distance, 127.5, 1);
 }
 
 TEST(Title, IndexedPicturesInAnotherPaletteAreMapped) {

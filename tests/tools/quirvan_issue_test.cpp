@@ -52,14 +52,18 @@ class QuirvanIssue : public ::testing::Test {
   fs::path dir_;
 };
 
+// A program change, then one note of a quarter at 96 ticks a quarter.
+Bytes one_note_song() {
+  return {'M',  'T', 'h', 'd',  0,    0,  0, 6, 0,    0,    0,    1, 0,
+          96,   'M', 'T', 'r',  'k',  0,  0, 0, 16,   0,    0xC0, 3, 0,
+          0x90, 60,  100, 0x60, 0x80, 60, 0, 0, 0xFF, 0x2F, 0};
+}
+
 // An issue that uses every corner the round trip must keep.
 authoring::Issue fixture() {
   authoring::Issue issue;
   issue.sounds = {{0, 128, 255}, {1}, {2, 3}, Bytes(5000, 130), {200, 50, 200}};
-  const Bytes song = {'M',  'T', 'h', 'd',  0,    0,  0, 6, 0,    0,    0,    1, 0,
-                      96,   'M', 'T', 'r',  'k',  0,  0, 0, 16,   0,    0xC0, 3, 0,
-                      0x90, 60,  100, 0x60, 0x80, 60, 0, 0, 0xFF, 0x2F, 0};
-  auto sequences = authoring::xmi_events_from_smf(song, "song.mid");
+  auto sequences = authoring::xmi_events_from_smf(one_note_song(), "song.mid");
   sequences.push_back(sequences.front());
   issue.music[0] = authoring::xmi_from_sequences(sequences);
   issue.music[3] = authoring::xmi_from_sequences({sequences.front()});  // 1 and 2 absent
@@ -114,6 +118,36 @@ TEST_F(QuirvanIssue, ExtractBuildExtractGivesEveryByteBack) {
   EXPECT_TRUE(fs::exists(path("one/music/music3_0.mid")));
   EXPECT_NE(read_file(path("one/articles/section01.txt")).find("{color AZUL}Título"),
             std::string::npos);
+}
+
+TEST_F(QuirvanIssue, ExtractBuildKeepsCaptionsOfLineEnds) {
+  authoring::Issue issue = fixture();
+  issue.sections[0].caption = "\nEditorial\r\n";
+  issue.sections[1].caption = "\n\n";
+  write_file(path("a.dat"), authoring::write_issue(issue));
+  ASSERT_EQ(run({"check", at("a.dat")}).status, 0);
+  ASSERT_EQ(run({"extract", at("a.dat"), "-o", at("d")}).status, 0);
+  const Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(path("b.dat")), read_file(path("a.dat")));
+}
+
+// A stored article may hold lines that build now refuses: extract says to keep them.
+TEST_F(QuirvanIssue, ExtractBuildKeepsLinesTheWindowRestarts) {
+  authoring::Issue issue = fixture();
+  issue.sections[1].article = "corta\n" + std::string(100, 'x') + "\n\t" + std::string(75, 'y');
+  write_file(path("a.dat"), authoring::write_issue(issue));
+  ASSERT_EQ(run({"check", at("a.dat")}).status, 0);
+  ASSERT_EQ(run({"extract", at("a.dat"), "-o", at("d")}).status, 0);
+  const std::string manifest = read_file(path("d/issue.toml"));
+  EXPECT_EQ(manifest.find("keep_long_lines"), manifest.rfind("keep_long_lines")) << manifest;
+  const Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("section02.txt:2: line of 100 characters restarts at 81"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("section02.txt:3: line of 83 characters restarts at 81"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(read_file(path("b.dat")), read_file(path("a.dat")));
 }
 
 TEST_F(QuirvanIssue, BuildRefusesBadInputSayingWhatAndWhere) {
@@ -194,9 +228,41 @@ TEST_F(QuirvanIssue, BuildRefusesBadInputSayingWhatAndWhere) {
       {"MIDI that does not parse",
        [&](const fs::path& d) {
          write_file(d / "bad.mid", "MThd");
-         edit(d / "issue.toml", "xmi = 'music/music3.xmi'", "midi = ['bad.mid']");
+         edit(d / "issue.toml", "xmi = \"music/music3.xmi\"", "midi = ['bad.mid']");
        },
        {"bad.mid", "Standard MIDI"}},
+      // Among several files, the one at fault is named.
+      {"MIDI with a data byte of 80h",
+       [&](const fs::path& d) {
+         Bytes mid = one_note_song();
+         write_file(d / "good.mid", mid);
+         mid[mid.size() - 9] = 0x85;  // the note-on's velocity
+         write_file(d / "bad.mid", mid);
+         edit(d / "issue.toml", "xmi = \"music/music3.xmi\"", "midi = ['good.mid', 'bad.mid']");
+       },
+       {"bad.mid: ", "data byte 85h"}},
+      // Each refused file is named, not only the first.
+      {"two MIDI files refused",
+       [&](const fs::path& d) {
+         Bytes mid = one_note_song();
+         mid[mid.size() - 9] = 0x85;
+         write_file(d / "bad.mid", mid);
+         write_file(d / "worse.mid", "MThd");
+         edit(d / "issue.toml", "xmi = \"music/music3.xmi\"", "midi = ['bad.mid', 'worse.mid']");
+       },
+       {"bad.mid: ", "data byte 85h", "worse.mid: ", "2 errors"}},
+      {"MIDI with an absurd delay",
+       [&](const fs::path& d) {
+         // 44 bytes: a delay of 0FFFFFFFh ticks of a quarter each at the slowest tempo.
+         const Bytes mid = {'M',  'T',  'h',  'd',  0,    0,    0,    6, 0,    0,    0,
+                            1,    0,    1,    'M',  'T',  'r',  'k',  0, 0,    0,    22,
+                            0,    0xFF, 0x51, 3,    0xFF, 0xFF, 0xFF, 0, 0x90, 60,   100,
+                            0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60,   0,    0, 0xFF, 0x2F, 0};
+         write_file(d / "slow.mid", mid);
+         write_file(d / "good.mid", one_note_song());
+         edit(d / "issue.toml", "xmi = \"music/music3.xmi\"", "midi = ['slow.mid', 'good.mid']");
+       },
+       {"slow.mid: ", "over the 65535 the viewer loads"}},
       {"sequence not in the file",
        [&](const fs::path& d) {
          edit(d / "issue.toml", "music = 3\nsequence = 0", "music = 3\nsequence = 1");
@@ -207,34 +273,34 @@ TEST_F(QuirvanIssue, BuildRefusesBadInputSayingWhatAndWhere) {
        {"issue.toml:", "[[section]] 2", "music file 2 is not in the manifest"}},
       {"long caption",
        [&](const fs::path& d) {
-         edit(d / "issue.toml", "'Editorial'", "'" + std::string(70, 'c') + "'");
+         edit(d / "issue.toml", "\"Editorial\"", "\"" + std::string(70, 'c') + "\"");
        },
        {"issue.toml:", "[[section]] 1", "70 characters; at most 69"}},
       {"caption without code page 437 form",
-       [&](const fs::path& d) { edit(d / "issue.toml", "'Editorial'", "'Edi€'"); },
+       [&](const fs::path& d) { edit(d / "issue.toml", "\"Editorial\"", "\"Edi€\""); },
        {"issue.toml:", "caption", "U+20AC"}},
       {"misspelt key",
        [&](const fs::path& d) {
-         edit(d / "issue.toml", "caption = 'Silencio", "captoin = 'Silencio");
+         edit(d / "issue.toml", "caption = \"Silencio", "captoin = \"Silencio");
        },
        {"issue.toml:", "unknown key 'captoin'"}},
       // A manifest names files inside its folder, never elsewhere on the machine.
       {"path climbing out of the folder",
        [&](const fs::path& d) {
          fs::copy_file(d / "sounds/flash.wav", d.parent_path() / (d.filename().string() + ".wav"));
-         edit(d / "issue.toml", "'sounds/flash.wav'",
-              "'sounds/../../" + d.filename().string() + ".wav'");
+         edit(d / "issue.toml", "\"sounds/flash.wav\"",
+              "\"sounds/../../" + d.filename().string() + ".wav\"");
        },
        {"issue.toml:", "[sounds]", "is not a file inside the manifest's folder"}},
       {"absolute path",
        [&](const fs::path& d) {
-         edit(d / "issue.toml", "'articles/section02.txt'",
-              "'" + (d / "articles/section01.txt").string() + "'");
+         edit(d / "issue.toml", "\"articles/section02.txt\"",
+              "\"" + (d / "articles/section01.txt").string() + "\"");
        },
        {"issue.toml:", "[[section]] 2", "is not a file inside the manifest's folder"}},
       {"MIDI path climbing out of the folder",
        [&](const fs::path& d) {
-         edit(d / "issue.toml", "xmi = 'music/music3.xmi'", "midi = ['../../x.mid']");
+         edit(d / "issue.toml", "xmi = \"music/music3.xmi\"", "midi = ['../../x.mid']");
        },
        {"issue.toml:", "[[music]] 3", "'../../x.mid' is not a file inside"}},
       {"TOML syntax",
@@ -267,18 +333,182 @@ TEST_F(QuirvanIssue, PhrasesFileMayEndItsLinesWithCrLf) {
   EXPECT_EQ(back.issue.phrases, (std::vector<std::string>{"uno", "", "dos", "tres"}));
 }
 
-TEST_F(QuirvanIssue, BuildWarnsAboutLinesTheWindowCannotShow) {
+TEST_F(QuirvanIssue, BuildRefusesLinesTheWindowRestartsAndCanReflowThem) {
   write_file(path("a.dat"), authoring::write_issue(fixture()));
   ASSERT_EQ(run({"extract", at("a.dat"), "-o", at("d")}).status, 0);
+  std::string prose;
+  for (int k = 0; k < 40; ++k) prose += "palabra" + std::to_string(k) + " ";
   write_file(path("d/articles/section01.txt"),
-             "corta\n" + std::string(75, 'a') + "\n" + std::string(81, 'b'));
-  const Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
-  EXPECT_EQ(r.status, 0) << r.err;
+             "corta\n" + std::string(75, 'a') + "\n" + prose + "\n  " + std::string(70, 'c'));
+  Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
+  EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("warning: " + path("d/articles/section01.txt").string() + ":2: line of 75"),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("section01.txt:3: line of 81 characters restarts at 81"), std::string::npos)
+  EXPECT_NE(r.err.find("section01.txt:3:81: line of 390 characters restarts at 81"),
+            std::string::npos)
       << r.err;
+  EXPECT_FALSE(fs::exists(path("b.dat")));
+
+  std::string manifest = read_file(path("d/issue.toml"));
+  manifest.replace(manifest.find("[[section]]"), 11, "[[section]]\nreflow = true");
+  write_file(path("d/issue.toml"), manifest);
+  r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string built = read_file(path("b.dat"));
+  const auto article =
+      authoring::read_issue(Bytes(built.begin(), built.end())).issue.sections[0].article;
+  EXPECT_EQ(words(article),
+            words("corta " + std::string(75, 'a') + " " + prose + std::string(70, 'c')));
+  // The paragraph is filled to the window; the indented line stays as written.
+  EXPECT_NE(article.find("\n  " + std::string(70, 'c')), std::string::npos);
+  std::istringstream lines(article);
+  for (std::string line; std::getline(lines, line);) {
+    if (line[0] != 'a' && line[0] != ' ') {
+      EXPECT_LE(line.size(), 74u) << line;
+    }
+  }
+}
+
+TEST_F(QuirvanIssue, BuildReportsEveryMistakeInOneRun) {
+  write_file(path("a.dat"), authoring::write_issue(fixture()));
+  ASSERT_EQ(run({"extract", at("a.dat"), "-o", at("d")}).status, 0);
+  write_file(path("d/articles/section01.txt"), "uno €\n{negrita}\n");
+  write_file(path("d/articles/section02.txt"), "ni\xF1o\n");  // Latin-1
+  write_file(path("d/phrases.txt"), "\xEF\xBB\xBFuno\ndos ◙\n" + std::string(199, 'x') + "\n");
+  std::string manifest = read_file(path("d/issue.toml"));
+  manifest.replace(manifest.find("caption = \"Silencio"), 9, "captoin = ");
+  manifest.replace(manifest.find("\"Editorial\""), 11, "\"Edi€\"");
+  manifest.replace(manifest.find("article = \"articles/section03.txt\""), 7, "articel");
+  manifest.replace(manifest.find("[sounds]"), 8, "[sounds]\n\"fla\\u0007sh\" = 1");
+  write_file(path("d/issue.toml"), manifest);
+  const Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
+  EXPECT_EQ(r.status, 1);
+  for (const char* w :
+       {"section01.txt:1:5: U+20AC", "section01.txt:2:1: unknown markup",
+        "section02.txt:1:3: malformed UTF-8; the file looks like Latin-1", "phrases.txt:2: U+25D9",
+        "phrases.txt:3: phrase of 199 characters", "unknown key 'captoin'; did you mean 'caption'?",
+        "unknown key 'fla\\x07sh'; did you mean 'flash'?", "caption", "U+20AC",
+        "'caption' is missing", "unknown key 'articel'; did you mean 'article'?",
+        "[[section]] 3: 'article' is missing", "11 errors"}) {
+    EXPECT_NE(r.err.find(w), std::string::npos) << "no '" << w << "' in " << r.err;
+  }
+  EXPECT_EQ(r.err.find('\a'), std::string::npos);  // never raw on the terminal
+  EXPECT_FALSE(fs::exists(path("b.dat")));
+}
+
+// A 24-bit BMP of 640 x 480: dark red at the left to yellow at the right.
+Bytes gradient_bmp() {
+  Bytes bmp(54 + 640 * 480 * 3, 0);
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  support::put32(bmp, 10, 54);
+  support::put32(bmp, 14, 40);
+  support::put32(bmp, 18, 640);
+  support::put32(bmp, 22, 480);
+  bmp[26] = 1;
+  bmp[28] = 24;
+  for (std::size_t i = 0; i < 640 * 480; ++i) {
+    bmp[54 + 3 * i + 1] = static_cast<std::uint8_t>(i % 640 * 255 / 639);  // green
+    bmp[54 + 3 * i + 2] = 255;                                             // red
+  }
+  return bmp;
+}
+
+TEST_F(QuirvanIssue, BuildSaysHowFarATrueColourTitleMoved) {
+  write_file(path("a.dat"), authoring::write_issue(fixture()));
+  ASSERT_EQ(run({"extract", at("a.dat"), "-o", at("d")}).status, 0);
+  write_file(path("d/title.png"), gradient_bmp());  // the name does not matter, the bytes do
+  Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(
+      r.err.find("title.png: mapped to the fixed colours with error diffusion; colour error "),
+      std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(" on average, worst "), std::string::npos) << r.err;
+  std::string manifest = read_file(path("d/issue.toml"));
+  manifest.replace(manifest.find("[issue]"), 7, "[issue]\ndither = false");
+  write_file(path("d/issue.toml"), manifest);
+  r = run({"build", at("d/issue.toml"), "-o", at("c.dat")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("title.png: mapped to the fixed colours; colour error "), std::string::npos)
+      << r.err;
+  EXPECT_NE(read_file(path("b.dat")), read_file(path("c.dat")));
+}
+
+TEST_F(QuirvanIssue, BuildStopsListingMistakesAtFifty) {
+  write_file(path("a.dat"), authoring::write_issue(fixture()));
+  ASSERT_EQ(run({"extract", at("a.dat"), "-o", at("d")}).status, 0);
+  std::string bad;
+  for (int k = 0; k < 60; ++k) bad += "€\n";
+  write_file(path("d/articles/section01.txt"), bad);
+  const Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("section01.txt:50:1:"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("section01.txt:51:1:"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("10 more not shown"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("60 errors"), std::string::npos) << r.err;
+}
+
+TEST_F(QuirvanIssue, BuildWarnsWhatTheViewerWillDoUnasked) {
+  authoring::Issue issue = fixture();
+  issue.sections[0].article =
+      "\xFE"
+      "C195rojo\ny luego\n";
+  for (int k = 0; k < 30; ++k) issue.sections.push_back({"Más " + std::to_string(k), "x", 3, 0});
+  write_file(path("a.dat"), authoring::write_issue(issue));
+  ASSERT_EQ(run({"extract", at("a.dat"), "-o", at("d")}).status, 0);
+  Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* w :
+       {"[[section]] 3 'Silencio", "sequence \"none\" in music file 0 stops the menu's music",
+        "33 sections; the menu shows 31",
+        "section01.txt:2: the colour ROJO set on line 1 colours line 2 only while line 1 is in "
+        "the window"}) {
+    EXPECT_NE(r.err.find(w), std::string::npos) << "no '" << w << "' in " << r.err;
+  }
+  // check reads the same from the issue file, and they are no faults.
+  r = run({"check", at("a.dat")});
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (const char* w : {"warning: 33 sections; the menu shows 31", "warning: section 2 'Silencio",
+                        "sequence \"none\" in music file 0",
+                        "warning: section 0 article:2: the colour ROJO set on line 1 colours "
+                        "line 2 only",
+                        "no faults"}) {
+    EXPECT_NE(r.out.find(w), std::string::npos) << "no '" << w << "' in " << r.out;
+  }
+  // Asked to, the build repeats the colour instead.
+  std::string manifest = read_file(path("d/issue.toml"));
+  manifest.replace(manifest.find("[issue]"), 7, "[issue]\nrepeat_color = true");
+  write_file(path("d/issue.toml"), manifest);
+  r = run({"build", at("d/issue.toml"), "-o", at("c.dat")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("the colour ROJO"), std::string::npos) << r.err;
+  const std::string built = read_file(path("c.dat"));
+  EXPECT_EQ(authoring::read_issue(Bytes(built.begin(), built.end())).issue.sections[0].article,
+            "\xFE"
+            "C195rojo\n\xFE"
+            "C195y luego\n");
+}
+
+// A sequence the music driver finds past the CAT counts in every command.
+TEST_F(QuirvanIssue, BuildInfoAndCheckCountSequencesAsTheViewer) {
+  write_file(path("a.dat"), authoring::write_issue(fixture()));
+  ASSERT_EQ(run({"extract", at("a.dat"), "-o", at("d")}).status, 0);
+  const std::string image = read_file(path("d/music/music3.xmi"));
+  const auto cat = image.find("CAT ");
+  ASSERT_NE(cat, std::string::npos);
+  write_file(path("d/music/music3.xmi"), image + image.substr(cat + 12));  // its FORM once more
+  std::string manifest = read_file(path("d/issue.toml"));
+  manifest.replace(manifest.find("music = 3\nsequence = 0"), 22, "music = 3\nsequence = 1");
+  write_file(path("d/issue.toml"), manifest);
+  Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = run({"check", at("b.dat")});
+  EXPECT_EQ(r.status, 0) << r.out;
+  r = run({"info", at("b.dat"), "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(nlohmann::json::parse(r.out)["music"][3]["sequences"].size(), 2u);
 }
 
 TEST_F(QuirvanIssue, CheckListsFaultsAndFailsOnAny) {
@@ -333,6 +563,34 @@ TEST_F(QuirvanIssue, InfoDescribesTheIssueAsJson) {
   EXPECT_EQ(j["sounds"]["opening"]["position"], 4);
   EXPECT_EQ(j["sounds"]["section_exit"]["length"], 5000);
   EXPECT_EQ(run({"info", at("a.dat")}).status, 0);
+}
+
+// Texts from the file reach the terminal escaped, and JSON stays JSON.
+TEST_F(QuirvanIssue, TextsFromTheFileNeverReachTheTerminalRaw) {
+  authoring::Issue issue = fixture();
+  issue.sections[0].caption = "Rojo\r\n\t";
+  issue.phrases[0] = "tab\there\x1B";
+  issue.music[3] = {'F', 'O', 'R', 'M', 0, 0, 0, 4, 0x1B, '[', '2', 'J'};
+  write_file(path("a.dat"), authoring::write_issue(issue));
+  auto raw_control = [](const std::string& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\n'; });
+  };
+  const Outcome check = run({"check", at("a.dat")});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find("it begins with 'FORM'"), std::string::npos) << check.out;
+  const Outcome info = run({"info", at("a.dat")});
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("Rojo\\x0D\\x0A\\x09"), std::string::npos) << info.out;
+  const Outcome extract = run({"extract", at("a.dat"), "-o", at("d")});
+  for (const Outcome& r : {check, info, extract}) {
+    EXPECT_FALSE(raw_control(r.out)) << r.out;
+    EXPECT_FALSE(raw_control(r.err)) << r.err;
+  }
+  const Outcome json = run({"info", at("a.dat"), "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const auto j = nlohmann::json::parse(json.out);
+  EXPECT_EQ(j["sections"][0]["caption"], "Rojo\r\n\t");
 }
 
 TEST_F(QuirvanIssue, CommandLineMistakesAreUsageErrors) {
