@@ -1,10 +1,12 @@
-// The window's audio output: an SDL device, or a thread that pulls the mix
-// at real time when there is none.
+// The window's audio output: one SDL audio device, which pulls the mix from
+// its own thread.
 #pragma once
 
 namespace audio {
 
-// Closes whichever output start_device opened. Safe when none is open.
+// False, with one line on stderr, when no device can be had.
+bool open_device();
+// Safe when none is open.
 void close_device();
 
 }  // namespace audio
