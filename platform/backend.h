@@ -26,6 +26,10 @@ class Backend {
   // Shows the visual page through the DAC when either changed since the last
   // present; at most once per display refresh unless forced.
   virtual void present(bool force) = 0;
+  // Called at an interrupt point once the clock passes the cycle given to
+  // set_next_refresh: shows what was drawn since the last wait, if the
+  // refresh allows. Backends that show nothing between waits ignore it.
+  virtual void refresh(std::uint64_t /*now*/) {}
 
   // Timer input cycles since the process started.
   virtual std::uint64_t now() = 0;

@@ -20,6 +20,9 @@ std::deque<std::uint8_t> buffer;
 // pass follows: a poll that follows a tick since then does not wait, so the
 // idle pass that tick asked for runs first, even when a key was read between.
 std::uint64_t ticks_at_last_idle = 0;
+// A key read since then: what it changed gets its idle pass at once, as the
+// PC's loop ran it straight after the key, not a tick later.
+bool key_read_since_idle = false;
 
 void trace_key(std::uint8_t byte) {
   if (!tracing()) return;
@@ -46,6 +49,7 @@ bool keyboard_empty() {
 void clear_keyboard() {
   buffer.clear();
   ticks_at_last_idle = ticks_delivered();
+  key_read_since_idle = false;
 }
 
 }  // namespace pc
@@ -54,10 +58,12 @@ int kbhit() {
   pc::interrupt_point();
   if (pc::console_keyboard_active()) return pc::console_key_waiting() ? 1 : 0;
   pc::backend().poll_input();
-  if (pc::buffer.empty() && pc::ticks_delivered() == pc::ticks_at_last_idle)
+  if (pc::buffer.empty() && pc::ticks_delivered() == pc::ticks_at_last_idle &&
+      !pc::key_read_since_idle)
     pc::sleep_until_tick_or_input(pc::WaitReason::key);
   if (!pc::buffer.empty()) return 1;
   pc::ticks_at_last_idle = pc::ticks_delivered();
+  pc::key_read_since_idle = false;
   return 0;
 }
 
@@ -71,6 +77,7 @@ int getch() {
     while (pc::buffer.empty()) pc::sleep_until_tick_or_input(pc::WaitReason::key);
     byte = pc::buffer.front();
     pc::buffer.pop_front();
+    pc::key_read_since_idle = true;
   }
   pc::trace_key(byte);
   return byte;

@@ -21,6 +21,7 @@ bool pending = false;
 bool in_handler = false;
 std::uint64_t next_due = kCyclesPerTick;
 std::uint64_t delivered = 0;
+std::uint64_t refresh_due = kNoRefresh;
 
 void init_vectors() {
   for (auto& v : vectors) v = nullptr;
@@ -32,8 +33,7 @@ struct VectorInit {
 } vector_init;
 
 // The timer raises a request when its period ends; the controller keeps one.
-void raise_due_ticks() {
-  const std::uint64_t now = backend().now();
+void raise_due_ticks(std::uint64_t now) {
   if (now < next_due) return;
   pending = true;
   next_due = (now / kCyclesPerTick + 1) * kCyclesPerTick;
@@ -55,8 +55,15 @@ void deliver() {
 
 void interrupt_point() {
   check_signals();
-  raise_due_ticks();
+  // One clock read serves both the timer and the display's refresh.
+  const std::uint64_t now = backend().now();
+  raise_due_ticks(now);
   deliver();
+  if (now >= refresh_due) backend().refresh(now);
+}
+
+void set_next_refresh(std::uint64_t cycle) {
+  refresh_due = cycle;
 }
 
 std::uint64_t next_tick_due() {
@@ -89,6 +96,7 @@ void reset_interrupts() {
   in_handler = false;
   next_due = (backend().now() / kCyclesPerTick + 1) * kCyclesPerTick;
   delivered = 0;
+  refresh_due = kNoRefresh;
 }
 
 }  // namespace pc

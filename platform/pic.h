@@ -21,6 +21,10 @@ bool tick_handler_installed();
 // What every wait does: show what changed, sleep until the next tick or input,
 // take the input in and deliver the tick.
 void sleep_until_tick_or_input(WaitReason reason);
+// The backend's next refresh: the first interrupt point at or after this
+// cycle calls its refresh(). kNoRefresh: none.
+constexpr std::uint64_t kNoRefresh = ~std::uint64_t{0};
+void set_next_refresh(std::uint64_t cycle);
 // As DOS hands the machine to a program: flag set, the default vector, nothing pending.
 void reset_interrupts();
 

@@ -25,6 +25,9 @@ namespace {
 
 volatile std::sig_atomic_t ending_signal = 0;
 volatile std::sig_atomic_t break_requested = 0;
+// Set by a handler after its byte is in the pipe: an interrupt point reads the
+// pipe only then, so the common case costs no system call.
+volatile std::sig_atomic_t pipe_written = 0;
 int (*break_handler)() = nullptr;
 bool exiting = false;
 std::vector<ExitHook> exit_hooks;
@@ -37,10 +40,14 @@ void wake_main_thread() {
     const char byte = 0;
     [[maybe_unused]] const ssize_t ignored = write(wake_pipe[1], &byte, 1);
   }
+  pipe_written = 1;
   errno = saved;
 }
 
 void drain_wake_pipe() {
+  if (pipe_written == 0) return;
+  // Cleared before the read: a signal between the two leaves its byte and the flag.
+  pipe_written = 0;
   char bytes[64];
   if (wake_pipe[0] >= 0)
     while (read(wake_pipe[0], bytes, sizeof bytes) > 0) {

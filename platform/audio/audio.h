@@ -16,6 +16,9 @@ constexpr int kSampleRate = 44100;
 struct Options {
   std::string soundfont;  // empty: look in the system's usual places
   std::string wav_out;    // headless: write the mix here (16-bit stereo PCM)
+  // The synth loads on a thread of its own and the music sounds once it is
+  // ready; otherwise it loads at the first registration, before it returns.
+  bool load_in_background = false;
 };
 
 // Window backend: one SDL audio device, pulled by its own thread; no device

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/audio/digital.h"
 #include "platform/audio/sequencer.h"
@@ -21,10 +23,48 @@ namespace {
 constexpr std::size_t kChunkFrames = 1024;
 
 // The sequencer plays into whatever synthesizer is loaded, silence otherwise.
+// It keeps each channel's program, controllers and bend, so that a synth that
+// comes late plays on as if it had heard the song from its start.
 class Outlet : public MidiOut {
  public:
-  void attach(Synth* synth) { synth_ = synth; }
+  void attach(Synth* synth) {
+    synth_ = synth;
+    if (synth_ == nullptr) return;
+    for (std::uint8_t channel = 0; channel < 16; ++channel) {
+      const Channel& c = channels_[channel];
+      for (std::uint8_t controller = 0; controller < 128; ++controller) {
+        if (c.controllers[controller] >= 0) {
+          synth_->send(static_cast<std::uint8_t>(0xB0 | channel), controller,
+                       static_cast<std::uint8_t>(c.controllers[controller]));
+        }
+      }
+      if (c.program >= 0) {
+        synth_->send(static_cast<std::uint8_t>(0xC0 | channel),
+                     static_cast<std::uint8_t>(c.program), 0);
+      }
+      if (c.bend >= 0) {
+        synth_->send(static_cast<std::uint8_t>(0xE0 | channel),
+                     static_cast<std::uint8_t>(c.bend & 0x7F),
+                     static_cast<std::uint8_t>(c.bend >> 7));
+      }
+    }
+  }
+  void forget() { channels_ = {}; }
   void send(std::uint8_t status, std::uint8_t d1, std::uint8_t d2) override {
+    Channel& c = channels_[status & 0x0F];
+    switch (status & 0xF0) {
+      case 0xB0:
+        if (d1 < 120) c.controllers[d1 & 0x7F] = d2;  // not the channel mode messages
+        break;
+      case 0xC0:
+        c.program = d1;
+        break;
+      case 0xE0:
+        c.bend = (d2 << 7) | d1;
+        break;
+      default:
+        break;
+    }
     if (synth_ != nullptr) synth_->send(status, d1, d2);
   }
   void render(float* out, std::size_t frames) override {
@@ -36,7 +76,14 @@ class Outlet : public MidiOut {
   }
 
  private:
+  struct Channel {
+    Channel() { controllers.fill(-1); }
+    std::array<short, 128> controllers;
+    short program = -1;
+    int bend = -1;
+  };
   Synth* synth_ = nullptr;
+  std::array<Channel, 16> channels_{};
 };
 
 // Everything the audio thread touches, behind one lock held briefly.
@@ -47,6 +94,18 @@ Digital digital;
 std::unique_ptr<Synth> synth;
 std::array<float, 2 * kChunkFrames> music_buffer;
 std::array<float, kChunkFrames> digital_buffer;
+
+// The synthesizer comes with the first music registered: never when the
+// viewer plays none. Main thread, but for the loader while it runs.
+Options engine_options;
+bool engine_started = false;
+bool synth_requested = false;
+// A device's synth loads on a thread of its own, so the title shows meanwhile;
+// the music registered until it is ready is prepared there too.
+std::mutex loader_lock;
+std::thread loader;
+bool synth_ready = false;                                // under loader_lock
+std::vector<std::vector<xmi::Sequence>> waiting_images;  // under loader_lock
 
 void render_locked(float* out, std::size_t frames) {
   while (frames > 0) {
@@ -73,30 +132,99 @@ void mix(const float* music, const float* digital_mono, float* out, std::size_t 
 
 void start_engine(const Options& options) {
   stop_engine();
-  const std::string path = find_soundfont(options.soundfont);
+  engine_options = options;
+  engine_started = true;
+}
+
+namespace {
+
+std::unique_ptr<Synth> load_synth(const std::string& named) {
+  const std::string path = find_soundfont(named);
   if (path.empty()) {
     std::fprintf(stderr,
                  "quirvan: no General MIDI SoundFont found; music is silent. Install "
-                 "fluid-soundfont-gm or pass --soundfont=FILE\n");
+                 "fluidr3mono-gm-soundfont or pass --soundfont=FILE\n");
   }
-  auto loaded = std::make_unique<Synth>(path);
+  return std::make_unique<Synth>(path);
+}
+
+// The music plays into the synth from the next rendered frame on.
+void attach(std::unique_ptr<Synth> loaded) {
   const std::lock_guard<std::mutex> guard(lock);
   synth = std::move(loaded);
   outlet.attach(synth->audible() ? synth.get() : nullptr);
 }
 
+void load_in_background(const std::string& named) {
+  std::unique_ptr<Synth> loaded = load_synth(named);
+  for (;;) {
+    std::vector<std::vector<xmi::Sequence>> images;
+    {
+      const std::lock_guard<std::mutex> guard(loader_lock);
+      if (waiting_images.empty()) {
+        // Attached before it is said ready: a registration that sees it ready finds it in place.
+        attach(std::move(loaded));
+        synth_ready = true;
+        return;
+      }
+      images.swap(waiting_images);
+    }
+    for (const auto& image : images) loaded->prepare(image);
+  }
+}
+
+// At registration, before anything of it plays: the synth is loaded or asked for,
+// and the image's instruments are read.
+void prepare_synth(const std::vector<xmi::Sequence>& sequences) {
+  if (!engine_started) return;
+  if (!synth_requested) {
+    synth_requested = true;
+    if (engine_options.load_in_background) {
+      {
+        const std::lock_guard<std::mutex> guard(loader_lock);
+        synth_ready = false;
+        waiting_images.push_back(sequences);
+      }
+      loader = std::thread(load_in_background, engine_options.soundfont);
+      return;
+    }
+    std::unique_ptr<Synth> loaded = load_synth(engine_options.soundfont);
+    loaded->prepare(sequences);
+    attach(std::move(loaded));
+    return;
+  }
+  if (engine_options.load_in_background) {
+    const std::lock_guard<std::mutex> guard(loader_lock);
+    if (!synth_ready) {
+      waiting_images.push_back(sequences);
+      return;
+    }
+  }
+  // Once ready the synth is in place, and only this thread replaces it.
+  if (synth) synth->prepare(sequences);
+}
+
+}  // namespace
+
 void stop_engine() {
+  if (loader.joinable()) loader.join();
+  waiting_images.clear();
+  synth_ready = false;
+  synth_requested = false;
+  engine_started = false;
   std::unique_ptr<Synth> old;
   {
     const std::lock_guard<std::mutex> guard(lock);
     sequencer.stop();
     digital = Digital{};
     outlet.attach(nullptr);
+    outlet.forget();
     old = std::move(synth);
   }
 }
 
 void render(float* out, std::size_t frames) {
+  const AudioThreadScope audio_thread;
   const std::lock_guard<std::mutex> guard(lock);
   render_locked(out, frames);
 }
@@ -116,6 +244,7 @@ std::uint16_t music_register(const std::uint8_t* image, std::uint32_t length) {
   // Port: parsing works on the caller's bytes at once, so the registered image
   // is our copy; the resident driver kept reading the program's buffer.
   std::vector<xmi::Sequence> sequences = xmi::parse_image(image, length);
+  prepare_synth(sequences);
   const std::lock_guard<std::mutex> guard(lock);
   sequencer.load(std::move(sequences));
   return 0;

@@ -11,7 +11,8 @@ namespace audio {
 constexpr float kMusicGain = 0.7f;
 constexpr float kDigitalGain = 0.7f;
 
-// Loads the synthesizer (slow; main thread) and resets the drivers' clocks.
+// Readies the drivers; the synthesizer loads with the first music registered,
+// so a run that plays none never loads it.
 void start_engine(const Options& options);
 // Stops the drivers and frees the synthesizer.
 void stop_engine();

@@ -13,7 +13,9 @@ namespace audio {
 void start_device(const Options& options) {
   shutdown();
   pc::at_exit(shutdown);
-  start_engine(options);
+  Options device_options = options;
+  device_options.load_in_background = true;  // the title shows while the SoundFont loads
+  start_engine(device_options);
   if (open_device()) return;
   start_unheard();
 }

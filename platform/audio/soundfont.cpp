@@ -1,4 +1,4 @@
-// SoundFont lookup: the named file, the system's default GM SoundFont, then
+// SoundFont lookup: the named file, the system's default GM SoundFonts, then
 // the XDG data directories.
 #include "platform/audio/soundfont.h"
 
@@ -14,8 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kSystemDefaults[] = {"/usr/share/sounds/sf2/default-GM.sf2",
-                                           "/usr/share/sounds/sf2/default-GM.sf3"};
+// The small Vorbis-compressed FluidR3 first: the sound of the large one for a
+// fraction of its memory. Debian keeps .sf3 files under sf3/.
+constexpr const char* kSystemDefaults[] = {
+    "/usr/share/sounds/sf3/FluidR3Mono_GM.sf3", "/usr/share/sounds/sf2/default-GM.sf2",
+    "/usr/share/sounds/sf3/default-GM.sf3", "/usr/share/sounds/sf2/default-GM.sf3"};
 
 bool is_file(const fs::path& p) {
   std::error_code ec;
@@ -62,6 +65,7 @@ std::vector<std::string> soundfont_dirs(const char* xdg_data_home, const char* x
   for (const std::string& base : bases) {
     dirs.push_back(base + "/soundfonts");
     dirs.push_back(base + "/sounds/sf2");
+    dirs.push_back(base + "/sounds/sf3");
   }
   return dirs;
 }

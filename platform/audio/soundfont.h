@@ -7,7 +7,7 @@
 namespace audio {
 
 // The directories searched after the system's default SoundFont, in order:
-// each XDG data dir with soundfonts/ and sounds/sf2/.
+// each XDG data dir with soundfonts/, sounds/sf2/ and sounds/sf3/.
 std::vector<std::string> soundfont_dirs(const char* xdg_data_home, const char* xdg_data_dirs,
                                         const char* home);
 // The first of `files` that exists, else the first *.sf2 or *.sf3 (by name)

@@ -1,11 +1,17 @@
 // FluidSynth behind the MIDI messages: no audio driver of its own, pulled by
-// the mixer, one core so every run renders the same samples.
+// the mixer, one core so every run renders the same samples. Samples are read
+// per instrument, on the thread that registers the music, never on the one
+// that renders it.
 #include "platform/audio/synth.h"
 
+#include <dlfcn.h>
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <set>
+#include <utility>
 
 #include "platform/audio/audio.h"
 
@@ -13,10 +19,88 @@ namespace audio {
 namespace {
 
 constexpr double kSynthGain = 0.5;
+constexpr int kDrumChannel = 9;
+constexpr int kDrumBank = 128;
+constexpr std::uint8_t kBankSelect = 0;
+// Far under the last bit of a 16-bit sample: what is left of a tail below it is silence.
+constexpr float kSilence = 1e-6f;
+// Blocks in a row with no voice and nothing above kSilence before rendering stops.
+constexpr int kQuietBlocksToStop = 2;
+
+std::atomic<std::uint64_t> reads_total{0};
+std::atomic<std::uint64_t> reads_on_audio_thread{0};
+thread_local bool on_audio_thread = false;
 
 // Our own messages say what failed; FluidSynth's would repeat them.
 void log_to_stderr(int level, const char* message, void*) {
   if (level == FLUID_PANIC) std::fprintf(stderr, "quirvan: fluidsynth: %s\n", message);
+}
+
+// A whole-file sample load runs OpenMP with a thread per core for one moment
+// of decoding; one thread does it here. The library is whatever FluidSynth
+// brought in, so it is looked up rather than linked.
+void one_openmp_thread() {
+  using SetThreads = void (*)(int);
+  static const auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+  if (set != nullptr) set(1);  // per thread: each loading thread sets its own
+}
+
+// The file callbacks of our loader: plain stdio, counted.
+void* open_file(const char* name) {
+  return std::fopen(name, "rb");
+}
+int read_file(void* buffer, fluid_long_long_t count, void* handle) {
+  reads_total.fetch_add(1, std::memory_order_relaxed);
+  if (on_audio_thread) reads_on_audio_thread.fetch_add(1, std::memory_order_relaxed);
+  const auto wanted = static_cast<std::size_t>(count);
+  return std::fread(buffer, 1, wanted, static_cast<std::FILE*>(handle)) == wanted ? FLUID_OK
+                                                                                  : FLUID_FAILED;
+}
+int seek_file(void* handle, fluid_long_long_t offset, int origin) {
+  return fseeko(static_cast<std::FILE*>(handle), static_cast<off_t>(offset), origin) == 0
+             ? FLUID_OK
+             : FLUID_FAILED;
+}
+fluid_long_long_t tell_file(void* handle) {
+  return static_cast<fluid_long_long_t>(ftello(static_cast<std::FILE*>(handle)));
+}
+int close_file(void* handle) {
+  return std::fclose(static_cast<std::FILE*>(handle)) == 0 ? FLUID_OK : FLUID_FAILED;
+}
+
+// What the sequences ask of the SoundFont: each (bank, program) they select,
+// and the channels that sound before any program change of theirs.
+struct Selections {
+  std::set<std::pair<int, int>> presets;
+  std::array<bool, 16> plays_unprogrammed{};
+};
+
+Selections selections_of(const std::vector<xmi::Sequence>& sequences) {
+  Selections found;
+  for (const xmi::Sequence& sequence : sequences) {
+    std::array<int, 16> bank{};
+    std::array<bool, 16> programmed{};
+    for (const xmi::Event& e : sequence) {
+      if (e.kind != xmi::Event::Kind::note && e.kind != xmi::Event::Kind::message) continue;
+      const int channel = e.status & 0x0F;
+      const bool drums = channel == kDrumChannel;
+      switch (e.status & 0xF0) {
+        case 0xB0:
+          if (e.d1 == kBankSelect) bank[channel] = e.d2;
+          break;
+        case 0xC0:
+          programmed[channel] = true;
+          found.presets.insert({drums ? kDrumBank : bank[channel], e.d1});
+          break;
+        case 0x90:
+          if (!programmed[channel]) found.plays_unprogrammed[channel] = true;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  return found;
 }
 
 }  // namespace
@@ -24,6 +108,8 @@ void log_to_stderr(int level, const char* message, void*) {
 struct Synth::Engine {
   fluid_settings_t* settings = nullptr;
   fluid_synth_t* synth = nullptr;
+  int font = FLUID_FAILED;
+  std::set<std::pair<int, int>> pinned;
   ~Engine() {
     if (synth != nullptr) delete_fluid_synth(synth);
     if (settings != nullptr) delete_fluid_settings(settings);
@@ -39,7 +125,8 @@ Synth::Synth(const std::string& soundfont_path) {
   engine->settings = new_fluid_settings();
   if (engine->settings == nullptr) return;
   fluid_settings_setnum(engine->settings, "synth.sample-rate", kSampleRate);
-  fluid_settings_setint(engine->settings, "synth.dynamic-sample-loading", 0);
+  // Only the instruments that the music uses are read, and kept by prepare().
+  fluid_settings_setint(engine->settings, "synth.dynamic-sample-loading", 1);
   fluid_settings_setint(engine->settings, "synth.lock-memory", 0);
   fluid_settings_setint(engine->settings, "synth.cpu-cores", 1);
   // FluidSynth's default 0.2 leaves a lone melody some 30 dB under the sound effects.
@@ -48,7 +135,16 @@ Synth::Synth(const std::string& soundfont_path) {
   fluid_settings_setint(engine->settings, "synth.chorus.active", 1);
   engine->synth = new_fluid_synth(engine->settings);
   if (engine->synth == nullptr) return;
-  if (fluid_synth_sfload(engine->synth, soundfont_path.c_str(), 1) == FLUID_FAILED) {
+  fluid_sfloader_t* loader = new_fluid_defsfloader(engine->settings);
+  if (loader != nullptr) {
+    fluid_sfloader_set_callbacks(loader, open_file, read_file, seek_file, tell_file, close_file);
+    fluid_synth_add_sfloader(engine->synth, loader);  // tried before the built-in one
+  }
+  one_openmp_thread();
+  // No preset reset: it would read program 0 and the drum kit on every
+  // channel; prepare() gives program 0 only where a song needs it.
+  engine->font = fluid_synth_sfload(engine->synth, soundfont_path.c_str(), 0);
+  if (engine->font == FLUID_FAILED) {
     std::fprintf(stderr, "quirvan: cannot load the SoundFont %s; music is silent\n",
                  soundfont_path.c_str());
     return;
@@ -58,8 +154,39 @@ Synth::Synth(const std::string& soundfont_path) {
 
 Synth::~Synth() = default;
 
+void Synth::prepare(const std::vector<xmi::Sequence>& sequences) {
+  if (!engine_) return;
+  one_openmp_thread();
+  const Selections wanted = selections_of(sequences);
+  fluid_synth_t* s = engine_->synth;
+  const auto pin = [&](int bank, int program) {
+    if (engine_->pinned.count({bank, program}) != 0) return true;
+    if (fluid_synth_pin_preset(s, engine_->font, bank, program) != FLUID_OK) return false;
+    engine_->pinned.insert({bank, program});
+    return true;
+  };
+  for (const auto& [bank, program] : wanted.presets) {
+    // A missing instrument sounds as FluidSynth's stand-in for it: keep that one.
+    if (pin(bank, program)) continue;
+    if (bank == kDrumBank) {
+      pin(kDrumBank, 0);
+    } else if (!pin(0, program)) {
+      pin(0, 0);
+    }
+  }
+  for (int channel = 0; channel < 16; ++channel) {
+    const auto index = static_cast<std::size_t>(channel);
+    if (!wanted.plays_unprogrammed[index] || has_program_[index].load()) continue;
+    pin(channel == kDrumChannel ? kDrumBank : 0, 0);
+    // As the General MIDI reset leaves it; the sequencer's own changes come after.
+    fluid_synth_program_change(s, channel, 0);
+    has_program_[index] = true;
+  }
+}
+
 void Synth::send(std::uint8_t status, std::uint8_t d1, std::uint8_t d2) {
   if (!engine_) return;
+  quiet_blocks_ = 0;
   fluid_synth_t* s = engine_->synth;
   const int channel = status & 0x0F;
   switch (status & 0xF0) {
@@ -76,6 +203,7 @@ void Synth::send(std::uint8_t status, std::uint8_t d1, std::uint8_t d2) {
       fluid_synth_cc(s, channel, d1, d2);
       break;
     case 0xC0:
+      has_program_[static_cast<std::size_t>(channel)] = true;
       fluid_synth_program_change(s, channel, d1);
       break;
     case 0xD0:
@@ -90,11 +218,31 @@ void Synth::send(std::uint8_t status, std::uint8_t d1, std::uint8_t d2) {
 }
 
 void Synth::render(float* out, std::size_t frames) {
-  if (!engine_) {
+  if (!engine_ || quiet_blocks_ >= kQuietBlocksToStop) {
     std::fill(out, out + 2 * frames, 0.0f);
     return;
   }
   fluid_synth_write_float(engine_->synth, static_cast<int>(frames), out, 0, 2, out, 1, 2);
+  // The last voice gone and the reverb's and chorus's tails died away: the
+  // rest is silence until the next message.
+  const bool silent =
+      std::all_of(out, out + 2 * frames, [](float v) { return std::fabs(v) < kSilence; });
+  if (silent && fluid_synth_get_active_voice_count(engine_->synth) == 0) {
+    ++quiet_blocks_;
+  } else {
+    quiet_blocks_ = 0;
+  }
+}
+
+AudioThreadScope::AudioThreadScope() : was_(on_audio_thread) {
+  on_audio_thread = true;
+}
+AudioThreadScope::~AudioThreadScope() {
+  on_audio_thread = was_;
+}
+
+SoundFontReads soundfont_reads() {
+  return {reads_total.load(), reads_on_audio_thread.load()};
 }
 
 }  // namespace audio

@@ -3,12 +3,16 @@
 #include "platform/window/window_backend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -17,8 +21,10 @@
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/pic.h"
 #include "platform/window/window_geometry.h"
 #include "platform/window/window_keys.h"
+#include "platform/window/window_present_path.h"
 #include "platform/window/window_screenshot.h"
 
 namespace pc {
@@ -55,6 +61,52 @@ std::uint32_t to_argb(const Rgb6& c) {
          to_8_bits(c.b);
 }
 
+// A DRM render node that this process may use: a GPU, or a driver that stands for one.
+bool have_gpu_device() {
+  for (int minor = 128; minor < 192; ++minor) {
+    const std::string node = "/dev/dri/renderD" + std::to_string(minor);
+    if (access(node.c_str(), R_OK | W_OK) == 0) return true;
+  }
+  return false;
+}
+
+// Whether the X server can hand GL to a GPU (DRI2 or DRI3); without either,
+// GL on it is a software rasteriser. Asked through the libX11 that SDL loaded,
+// so that nothing else is linked or loaded.
+bool x_server_has_direct_gl(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return true;
+  }
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (x11 == nullptr) return true;
+  using Query = int (*)(Display*, const char*, int*, int*, int*);
+  const auto query = reinterpret_cast<Query>(dlsym(x11, "XQueryExtension"));
+  bool direct = true;
+  if (query != nullptr) {
+    int opcode = 0, event = 0, error = 0;
+    direct = query(info.info.x11.display, "DRI3", &opcode, &event, &error) != 0 ||
+             query(info.info.x11.display, "DRI2", &opcode, &event, &error) != 0;
+  }
+  dlclose(x11);
+  return direct;
+}
+
+// The GL_RENDERER of the renderer's context, when it is a GL one.
+std::string gl_renderer_name(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return {};
+  const std::string_view name = info.name;
+  if (name == "software") return "software";
+  if (name.substr(0, 6) != "opengl") return {};
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* text = get != nullptr ? get(kGlRenderer) : nullptr;
+  return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+}
+
 class WindowBackend final : public Backend {
  public:
   explicit WindowBackend(const WindowOptions& options)
@@ -68,6 +120,7 @@ class WindowBackend final : public Backend {
   bool open_display(DisplayMode mode) override;
   void close_display() override;
   void present(bool force) override;
+  void refresh(std::uint64_t now) override;
   std::uint64_t now() override;
   void wait(WaitReason reason, std::uint64_t deadline) override;
   void poll_input() override;
@@ -75,10 +128,22 @@ class WindowBackend final : public Backend {
 
  private:
   bool start_video();
+  bool create_window(int width, int height, bool fullscreen);
+  void fall_back_to_surface();
+  bool open_renderer();
+  bool open_surface();
+  void destroy_window();
+  bool showing() const { return window_ != nullptr && (texture_ != nullptr || surface_path_); }
   bool changed() const;
   // Something new to show that the refresh limit held back.
-  bool present_due_later() const { return texture_ != nullptr && changed() && !dac().mid_entry(); }
+  bool present_due_later() const {
+    return showing() && !hidden_ && changed() && !dac().mid_entry();
+  }
+  void schedule_refresh();
   void draw_frame();
+  void draw_with_renderer();
+  void draw_on_surface();
+  void update_palette_tables(const SDL_PixelFormat* surface_format);
   // Runs events and presents until `deadline`; with `stop_on_key`, returns
   // early once a key has gone into the keyboard buffer.
   void run_until(std::uint64_t deadline, bool stop_on_key);
@@ -95,6 +160,15 @@ class WindowBackend final : public Backend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  bool surface_path_ = false;
+  SDL_Surface* staging_ = nullptr;  // surface path, for formats and sizes drawn by SDL
+  SDL_Surface* last_surface_ = nullptr;
+  int last_surface_w_ = 0, last_surface_h_ = 0;
+  int measured_frames_ = 0;
+  double measured_microseconds_ = 0;
+  bool hidden_ = false;
+  bool switch_to_surface_ = false;
+  std::uint64_t refresh_dac_generation_ = 0;
   std::uint64_t refresh_cycles_ = kPitHz / kFallbackRefreshHz;
 
   bool shown_once_ = false;
@@ -105,6 +179,9 @@ class WindowBackend final : public Backend {
   std::array<std::uint32_t, 256> argb_{};
   std::uint64_t argb_dac_generation_ = 0;
   bool argb_valid_ = false;
+  std::array<std::uint32_t, 256> native_{};  // the DAC in the window surface's format
+  std::uint64_t native_dac_generation_ = 0;
+  std::uint32_t native_format_ = 0;
 };
 
 // The drivers that can show a window here. SDL would otherwise go on to its
@@ -172,19 +249,35 @@ bool WindowBackend::open_display(DisplayMode mode) {
     }
     scale = window::default_scale(usable.w, usable.h);
   }
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("QUIRVAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kScreenWidth * scale, kScreenHeight * scale, flags);
-  if (window_ != nullptr) {
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!create_window(kScreenWidth * scale, kScreenHeight * scale, options_.fullscreen))
+    return false;
+  window::DisplayFacts facts;
+  const char* video_driver = SDL_GetCurrentVideoDriver();
+  facts.video_driver = video_driver != nullptr ? video_driver : "";
+  const char* render_driver = std::getenv("SDL_RENDER_DRIVER");
+  facts.render_driver = render_driver != nullptr ? render_driver : "";
+  facts.gpu_device = have_gpu_device();
+  facts.server_direct_gl = facts.video_driver != "x11" || x_server_has_direct_gl(window_);
+  bool opened = false;
+  const window::PresentPath path =
+      options_.path ? *options_.path : window::choose_present_path(facts);
+  if (path == window::PresentPath::renderer) {
+    opened = open_renderer();
+    const std::string gl = opened ? gl_renderer_name(renderer_) : std::string();
+    if (opened && facts.render_driver.empty() && !options_.path && window::is_software_gl(gl)) {
+      // A GPU node, but GL fell back to the CPU: a fresh window takes the surface.
+      destroy_window();
+      opened = false;
+      if (!create_window(kScreenWidth * scale, kScreenHeight * scale, options_.fullscreen))
+        return false;
+    } else if (!opened) {
+      destroy_window();
+      if (!create_window(kScreenWidth * scale, kScreenHeight * scale, options_.fullscreen))
+        return false;
+    }
   }
-  if (renderer_ != nullptr) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 kScreenWidth, kScreenHeight);
-  }
-  if (texture_ == nullptr) {
+  if (!opened) opened = open_surface();
+  if (!opened) {
     say_no_display(std::string("cannot open a window: ") + SDL_GetError());
     close_display();
     return false;
@@ -204,13 +297,60 @@ bool WindowBackend::open_display(DisplayMode mode) {
   return true;
 }
 
-void WindowBackend::close_display() {
+bool WindowBackend::create_window(int width, int height, bool fullscreen) {
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("QUIRVAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                             height, flags);
+  if (window_ == nullptr) {
+    say_no_display(std::string("cannot open a window: ") + SDL_GetError());
+    return false;
+  }
+  hidden_ = false;
+  return true;
+}
+
+bool WindowBackend::open_renderer() {
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (renderer_ == nullptr) return false;
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               kScreenWidth, kScreenHeight);
+  measured_frames_ = 0;
+  measured_microseconds_ = 0;
+  return texture_ != nullptr;
+}
+
+bool WindowBackend::open_surface() {
+  // Without it SDL builds the window surface on a hidden accelerated renderer,
+  // which on a machine without a GPU is the software GL this path avoids.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_GetWindowSurface(window_) == nullptr) return false;
+  staging_ =
+      SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (staging_ == nullptr) return false;
+  surface_path_ = true;
+  last_surface_ = nullptr;
+  return true;
+}
+
+void WindowBackend::destroy_window() {
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (staging_ != nullptr) SDL_FreeSurface(staging_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   texture_ = nullptr;
   renderer_ = nullptr;
+  staging_ = nullptr;
   window_ = nullptr;
+  surface_path_ = false;
+  last_surface_ = nullptr;
+  argb_valid_ = false;
+  native_format_ = 0;
+}
+
+void WindowBackend::close_display() {
+  destroy_window();
+  set_next_refresh(kNoRefresh);
   if (video_started_) {
     // Only video: the audio device may still be open under SDL.
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -224,24 +364,173 @@ bool WindowBackend::changed() const {
 }
 
 void WindowBackend::present(bool force) {
-  if (texture_ == nullptr || !changed()) return;
+  // Hidden or minimised, nothing is seen; what changed meanwhile shows on return.
+  if (!showing() || hidden_) return;
+  if (!changed()) return;
   // Half an entry written is half a palette: wait for its third component.
   if (dac().mid_entry()) return;
   const std::uint64_t t = now();
-  if (!force && shown_once_ && t - last_present_ < refresh_cycles_) return;
+  if (!force && shown_once_ && t - last_present_ < refresh_cycles_) {
+    schedule_refresh();
+    return;
+  }
   draw_frame();
+  if (switch_to_surface_) {
+    fall_back_to_surface();
+    draw_frame();
+  }
   shown_once_ = true;
   redraw_ = false;
   last_present_ = t;
+  refresh_dac_generation_ = dac().generation();
+  schedule_refresh();
+}
+
+// The renderer's frames cost what a software GL costs: the same window on the
+// surface instead, its size and full screen kept.
+void WindowBackend::fall_back_to_surface() {
+  switch_to_surface_ = false;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  destroy_window();
+  if (!create_window(width, height, full) || !open_surface()) {
+    say_no_display(std::string("cannot open a window: ") + SDL_GetError());
+    dos_exit(1);
+  }
+  SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
+  redraw_ = true;
+}
+
+// The next interrupt point at which a change drawn without a wait may show.
+void WindowBackend::schedule_refresh() {
+  set_next_refresh(showing() && !hidden_ ? last_present_ + refresh_cycles_ : kNoRefresh);
+}
+
+void WindowBackend::refresh(std::uint64_t t) {
+  // A palette being loaded changes the DAC between interrupt points: the frame
+  // waits until a point finds it as the last one left it, so it is never half old.
+  const std::uint64_t generation = dac().generation();
+  const bool settled = generation == refresh_dac_generation_;
+  refresh_dac_generation_ = generation;
+  if (!settled || dac().mid_entry()) return;
+  if (!changed()) {
+    set_next_refresh(t + refresh_cycles_);
+    return;
+  }
+  present(false);
 }
 
 void WindowBackend::draw_frame() {
-  const Dac& palette = dac();
-  if (!argb_valid_ || argb_dac_generation_ != palette.generation()) {
-    for (std::size_t i = 0; i < argb_.size(); ++i) argb_[i] = to_argb(palette.entries()[i]);
-    argb_dac_generation_ = palette.generation();
-    argb_valid_ = true;
+  if (surface_path_) {
+    draw_on_surface();
+  } else {
+    const std::uint64_t start = SDL_GetPerformanceCounter();
+    draw_with_renderer();
+    // The first frames tell a GL that draws on the CPU from a GPU.
+    if (measured_frames_ < 8) {
+      ++measured_frames_;
+      if (measured_frames_ > 2) {
+        measured_microseconds_ +=
+            static_cast<double>(SDL_GetPerformanceCounter() - start) * 1e6 / counter_hz_;
+      }
+      if (measured_frames_ == 8 &&
+          measured_microseconds_ / 6 > window::kSoftwareFrameMicroseconds &&
+          std::getenv("SDL_RENDER_DRIVER") == nullptr) {
+        switch_to_surface_ = true;
+      }
+    }
   }
+  shown_video_generation_ = video().generation;
+  shown_dac_generation_ = dac().generation();
+}
+
+void WindowBackend::update_palette_tables(const SDL_PixelFormat* surface_format) {
+  const Dac& palette = dac();
+  if (surface_format == nullptr) {
+    if (!argb_valid_ || argb_dac_generation_ != palette.generation()) {
+      for (std::size_t i = 0; i < argb_.size(); ++i) argb_[i] = to_argb(palette.entries()[i]);
+      argb_dac_generation_ = palette.generation();
+      argb_valid_ = true;
+    }
+    return;
+  }
+  if (native_format_ != surface_format->format || native_dac_generation_ != palette.generation()) {
+    for (std::size_t i = 0; i < native_.size(); ++i) {
+      const Rgb6& c = palette.entries()[i];
+      native_[i] = SDL_MapRGB(surface_format, to_8_bits(c.r), to_8_bits(c.g), to_8_bits(c.b));
+    }
+    native_format_ = surface_format->format;
+    native_dac_generation_ = palette.generation();
+  }
+}
+
+void WindowBackend::draw_on_surface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  const window::Rect box = window::letterbox(surface->w, surface->h);
+  if (box.w <= 0 || box.h <= 0) return;
+  const bool whole = surface != last_surface_ || surface->w != last_surface_w_ ||
+                     surface->h != last_surface_h_ || redraw_;
+  const VideoMemory& memory = video();
+  const auto& page = memory.pages[static_cast<std::size_t>(memory.visual_page & 1)];
+  const int scale = box.w / kScreenWidth;
+  const bool direct = surface->format->BytesPerPixel == 4 && scale >= 1 &&
+                      box.w == kScreenWidth * scale && box.h == kScreenHeight * scale;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  if (direct) {
+    // Each visual-page byte through the DAC's table straight into the window's
+    // pixels, each row widened, then copied down for the other rows of its scale.
+    update_palette_tables(surface->format);
+    auto* base = static_cast<std::uint8_t*>(surface->pixels) +
+                 static_cast<std::ptrdiff_t>(box.y) * surface->pitch +
+                 static_cast<std::ptrdiff_t>(box.x) * 4;
+    const std::size_t row_bytes = static_cast<std::size_t>(box.w) * 4;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      auto* first = base + static_cast<std::ptrdiff_t>(y) * scale * surface->pitch;
+      auto* row = reinterpret_cast<std::uint32_t*>(first);
+      const std::uint8_t* source = page.data() + static_cast<std::ptrdiff_t>(y) * kScreenWidth;
+      if (scale == 1) {
+        for (int x = 0; x < kScreenWidth; ++x) row[x] = native_[source[x]];
+      } else {
+        for (int x = 0; x < kScreenWidth; ++x) {
+          const std::uint32_t pixel = native_[source[x]];
+          for (int i = 0; i < scale; ++i) *row++ = pixel;
+        }
+      }
+      for (int copy = 1; copy < scale; ++copy) {
+        std::memcpy(first + static_cast<std::ptrdiff_t>(copy) * surface->pitch, first, row_bytes);
+      }
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (!direct) {
+    // Other pixel formats, and a window smaller than the picture: SDL converts and scales.
+    update_palette_tables(nullptr);
+    auto* rows = static_cast<std::uint8_t*>(staging_->pixels);
+    for (int y = 0; y < kScreenHeight; ++y) {
+      auto* row =
+          reinterpret_cast<std::uint32_t*>(rows + static_cast<std::ptrdiff_t>(y) * staging_->pitch);
+      const std::uint8_t* source = page.data() + static_cast<std::ptrdiff_t>(y) * kScreenWidth;
+      for (int x = 0; x < kScreenWidth; ++x) row[x] = argb_[source[x]];
+    }
+    SDL_Rect target{box.x, box.y, box.w, box.h};
+    SDL_BlitScaled(staging_, nullptr, surface, &target);
+  }
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    const SDL_Rect picture{box.x, box.y, box.w, box.h};
+    SDL_UpdateWindowSurfaceRects(window_, &picture, 1);
+  }
+  last_surface_ = surface;
+  last_surface_w_ = surface->w;
+  last_surface_h_ = surface->h;
+}
+
+void WindowBackend::draw_with_renderer() {
+  update_palette_tables(nullptr);
   const VideoMemory& memory = video();
   const auto& page = memory.pages[static_cast<std::size_t>(memory.visual_page & 1)];
 
@@ -256,8 +545,6 @@ void WindowBackend::draw_frame() {
     }
     SDL_UnlockTexture(texture_);
   }
-  shown_video_generation_ = memory.generation;
-  shown_dac_generation_ = palette.generation();
 
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
@@ -324,7 +611,22 @@ bool WindowBackend::handle(const SDL_Event& event) {
       dos_exit(0);
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) dos_exit(0);
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_MINIMIZED:
+          hidden_ = true;
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          hidden_ = false;
+          break;
+        default:
+          break;
+      }
       redraw_ = true;  // exposed, resized, shown: draw again at the next present
+      schedule_refresh();
       return false;
     case SDL_KEYDOWN: {
       const window::KeyAction action =

@@ -100,7 +100,8 @@ TEST(HeadlessAudio, MusicLoopsAtItsLengthAndTheMixRepeats) {
   ASSERT_GT(first.wav.size(), 44u + 4u * 44100u * 5u);
   EXPECT_GT(rms(first.wav, 0.0, 0.3), 3000.0);  // the opening sound
   if (!audio::find_soundfont("").empty()) {
-    EXPECT_GT(rms(first.wav, 0.5, 1.0), 100.0);  // the note, alone
+    // The note, alone: some 84 through FluidR3 Mono, 100 or more through the large FluidR3.
+    EXPECT_GT(rms(first.wav, 0.5, 1.0), 50.0);
   }
   std::filesystem::remove_all(dir);
 }

@@ -12,16 +12,18 @@ namespace {
 
 TEST(SoundFont, XdgDirectoriesInOrder) {
   using Dirs = std::vector<std::string>;
-  EXPECT_EQ(audio::soundfont_dirs("/data", "/a:/b", "/home/u"),
-            (Dirs{"/data/soundfonts", "/data/sounds/sf2", "/a/soundfonts", "/a/sounds/sf2",
-                  "/b/soundfonts", "/b/sounds/sf2"}));
+  EXPECT_EQ(
+      audio::soundfont_dirs("/data", "/a:/b", "/home/u"),
+      (Dirs{"/data/soundfonts", "/data/sounds/sf2", "/data/sounds/sf3", "/a/soundfonts",
+            "/a/sounds/sf2", "/a/sounds/sf3", "/b/soundfonts", "/b/sounds/sf2", "/b/sounds/sf3"}));
   EXPECT_EQ(audio::soundfont_dirs(nullptr, "", "/home/u"),
             (Dirs{"/home/u/.local/share/soundfonts", "/home/u/.local/share/sounds/sf2",
-                  "/usr/local/share/soundfonts", "/usr/local/share/sounds/sf2",
-                  "/usr/share/soundfonts", "/usr/share/sounds/sf2"}));
+                  "/home/u/.local/share/sounds/sf3", "/usr/local/share/soundfonts",
+                  "/usr/local/share/sounds/sf2", "/usr/local/share/sounds/sf3",
+                  "/usr/share/soundfonts", "/usr/share/sounds/sf2", "/usr/share/sounds/sf3"}));
   // Relative entries are not XDG data dirs.
   EXPECT_EQ(audio::soundfont_dirs("rel", "x::/c", nullptr),
-            (Dirs{"/c/soundfonts", "/c/sounds/sf2"}));
+            (Dirs{"/c/soundfonts", "/c/sounds/sf2", "/c/sounds/sf3"}));
 }
 
 TEST(SoundFont, FirstFileThenFirstFontOfTheFirstDirThatHasOne) {

@@ -341,4 +341,22 @@ TEST(FlashE2E, TheAutomaticFlashWaitsForTheMenuAndForSilence) {
   EXPECT_EQ(r.trace[flash + 1].tick, r.trace[flash].tick);
 }
 
+TEST(FlashE2E, AKeyThatClearsTheLastConditionFlashesAtOnce) {
+  // Without digital sound Esc plays nothing to wait for: back in the menu the
+  // next idle pass, straight after the key, finds the flash due.
+  const support::HeadlessRun probe =
+      support::run_headless(support::fixture_issue(), "key s\nkey space\nstate s.json\n", {"D"});
+  ASSERT_EQ(probe.status, 0);
+  const long long delay = probe.state("s.json")["vars"]["TiempoFlash"];
+  const std::string script = "key s\nkey space\nticks " + std::to_string(delay - 100) +
+                             "\nkey enter\nticks 300\nstate waiting.json\nkey esc\n"
+                             "state after.json\n";
+  const support::HeadlessRun r = support::run_headless(support::fixture_issue(), script, {"D"});
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.state("waiting.json")["vars"]["BFlash"], 1);
+  // The state is taken at the first wait after Esc: a wait before the flash would find it still
+  // due.
+  EXPECT_EQ(r.state("after.json")["vars"]["BFlash"], 2) << "the flash waited for another tick";
+}
+
 }  // namespace

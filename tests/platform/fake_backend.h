@@ -23,6 +23,7 @@ class FakeBackend final : public Backend {
   bool open_display(DisplayMode) override { return true; }
   void close_display() override {}
   void present(bool) override {}
+  void refresh(std::uint64_t now) override { refreshes.push_back(now); }
   std::uint64_t now() override { return clock; }
   // Each wait takes the next queued event: a key byte arrives, or kSleep (and
   // an empty queue) sleeps to the deadline as an idle machine would.
@@ -42,6 +43,7 @@ class FakeBackend final : public Backend {
 
   std::uint64_t clock = 0;
   std::vector<Wait> waits;
+  std::vector<std::uint64_t> refreshes;
   std::deque<int> on_wait;
 };
 

@@ -169,6 +169,41 @@ TEST_F(Interrupts, ATickThatCameWithAKeyStillGetsItsIdlePass) {
   EXPECT_EQ(machine.backend.waits.size(), 2u);
 }
 
+TEST_F(Interrupts, AKeyReadGetsItsIdlePassAtOnce) {
+  EXPECT_EQ(kbhit(), 0);  // sleeps to tick 1
+  EXPECT_EQ(kbhit(), 0);  // sleeps to tick 2: no tick came since the last "no key"
+  ASSERT_EQ(machine.backend.waits.size(), 2u);
+  // A key read with no tick since: what it changed is looked at before any sleep.
+  pc::push_key(0x1B);
+  EXPECT_EQ(kbhit(), 1);
+  EXPECT_EQ(getch(), 0x1B);
+  EXPECT_EQ(kbhit(), 0);
+  EXPECT_EQ(machine.backend.waits.size(), 2u);
+  EXPECT_EQ(handler_calls, 2);
+  // Then the idle machine sleeps again.
+  EXPECT_EQ(kbhit(), 0);
+  EXPECT_EQ(machine.backend.waits.size(), 3u);
+}
+
+TEST_F(Interrupts, TheFirstInterruptPointPastTheRefreshShowsTheDrawing) {
+  // Drawing between two waits, each library call an interrupt point: none is
+  // shown before the refresh the backend asked for, the first one after is.
+  pc::set_next_refresh(1000);
+  machine.backend.clock = 999;
+  pc::interrupt_point();
+  EXPECT_TRUE(machine.backend.refreshes.empty());
+  machine.backend.clock = 1000;
+  pc::interrupt_point();
+  EXPECT_EQ(machine.backend.refreshes, std::vector<std::uint64_t>{1000});
+  // Until the backend names the next one, every point offers it; then none.
+  pc::interrupt_point();
+  EXPECT_EQ(machine.backend.refreshes.size(), 2u);
+  pc::set_next_refresh(pc::kNoRefresh);
+  machine.backend.clock = 50 * kCyclesPerTick;
+  pc::interrupt_point();
+  EXPECT_EQ(machine.backend.refreshes.size(), 2u);
+}
+
 // Every entry point of dos.h, graphics.h and int66.h delivers the tick that
 // is due when it is called with the flag set. dos_exit is left out: it ends
 // the process (its way out is held by the runner's tests).

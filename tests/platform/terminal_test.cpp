@@ -81,7 +81,9 @@ TEST_P(TerminalRestored, AfterTheProcessEnds) {
     if (chdir(dir.c_str()) != 0) _exit(126);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // SDL's own audio thread blocks the ending signals; with no device the
+    // viewer's thread that pulls the mix at real time stands in, and takes them.
+    setenv("SDL_AUDIODRIVER", e.to_other_thread ? "no-such-driver" : "dummy", 1);
     execl(support::viewer_binary(), support::viewer_binary(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -98,7 +100,12 @@ TEST_P(TerminalRestored, AfterTheProcessEnds) {
   ASSERT_EQ(now.c_lflag & (ICANON | ECHO), 0u) << seen;
 
   if (e.signal != 0 && e.to_other_thread) {
-    const pid_t tid = other_thread(child, e.signal);
+    // The terminal may be unbuffered a moment before the audio output starts.
+    pid_t tid = other_thread(child, e.signal);
+    for (int i = 0; i < 200 && tid == child; ++i) {
+      drain(master, seen, 10);
+      tid = other_thread(child, e.signal);
+    }
     EXPECT_NE(tid, child) << "the viewer has no other thread to take the signal";
     syscall(SYS_tgkill, child, tid, e.signal);
   } else if (e.signal != 0) {

@@ -1,7 +1,7 @@
 // The window shows a frame at most once per display refresh, even while the
-// 16-colour flash changes the colours every 10 ms. Runs the viewer in a
-// virtual X server and counts the frames it presents; skipped when the
-// machine has no Xvfb or xdotool.
+// 16-colour flash changes the colours every 10 ms, and shows what is drawn
+// between two waits. Runs the viewer in a virtual X server and logs the
+// frames it presents; skipped when the machine has no Xvfb or xdotool.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,30 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+struct Frame {
+  long long time = 0;          // microseconds
+  long top = -1, bottom = -1;  // pixels not black in each half; -1: not known
+};
+
+// The frames logged; a line of one word (written by the test's script) starts
+// a new stretch, and `stretches` gets how many frames each one held.
+std::vector<Frame> read_frames(const fs::path& log, std::vector<int>* stretches = nullptr) {
+  std::vector<Frame> frames;
+  std::ifstream in(log);
+  if (stretches != nullptr) stretches->assign(1, 0);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    Frame f;
+    if (fields >> f.time >> f.top >> f.bottom) {
+      frames.push_back(f);
+      if (stretches != nullptr) ++stretches->back();
+    } else if (stretches != nullptr) {
+      stretches->push_back(0);
+    }
+  }
+  return frames;
+}
 
 TEST(WindowPresent, AtMostOncePerRefreshDuringTheSixteenColourFlash) {
   if (std::string(XVFB_RUN).empty() || std::string(XDOTOOL).empty())
@@ -50,8 +75,7 @@ TEST(WindowPresent, AtMostOncePerRefreshDuringTheSixteenColourFlash) {
   ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
 
   std::vector<long long> times;
-  std::ifstream in(log);
-  for (long long t; in >> t;) times.push_back(t);
+  for (const Frame& f : read_frames(log)) times.push_back(f.time);
   // The flash is 16 colour changes 10 ms apart: some frames, not one each.
   ASSERT_GE(times.size(), 3u);
   long long shortest = times.back() - times.front();
@@ -59,6 +83,76 @@ TEST(WindowPresent, AtMostOncePerRefreshDuringTheSixteenColourFlash) {
     shortest = std::min(shortest, times[i] - times[i - 1]);
   // Xvfb refreshes at 60 Hz: 16.7 ms, less a little for the clock's rounding.
   EXPECT_GE(shortest, 16000) << times.size() << " frames";
+  fs::remove_all(dir);
+}
+
+TEST(WindowPresent, TheWaitCaptionReachesTheWindowWhileTheIssueLoads) {
+  if (std::string(XVFB_RUN).empty()) GTEST_SKIP() << "needs xvfb-run";
+  const fs::path dir = support::fixture_dir("window_caption");
+  const fs::path log = dir / "presents.txt";
+  const fs::path script = dir / "run.sh";
+  // The issue read as from a slow disk: the caption drawn before the index
+  // is read stays on screen for some refreshes, with no wait in between.
+  std::ofstream(script) << "cd '" << dir.string() << "' || exit 3\n"
+                        << "( printf S; sleep 5 ) | SDL_AUDIODRIVER=dummy"
+                        << " LD_PRELOAD='" << PRESENT_COUNTER << ":" << SLOW_DISK << "'"
+                        << " QUIRVAN_PRESENT_LOG='" << log.string() << "'"
+                        << " QUIRVAN_SLOW_READS=3000"
+                        << " '" << support::viewer_binary() << "' D M --scale=1 > out 2> err &\n"
+                        << "viewer=$!\n"
+                        << "sleep 4; kill \"$viewer\"; wait \"$viewer\"\n"
+                        << "exit 0\n";
+  const std::string command =
+      "'" XVFB_RUN "' -a -s '-screen 0 1024x768x24' sh '" + script.string() + "'";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
+
+  const std::vector<Frame> frames = read_frames(log);
+  ASSERT_FALSE(frames.empty());
+  if (std::none_of(frames.begin(), frames.end(), [](const Frame& f) { return f.top >= 0; }))
+    GTEST_SKIP() << "the window presents through the GPU here";
+  // "Bancame un cacho..." fills the top of the screen and nothing under it.
+  EXPECT_TRUE(std::any_of(frames.begin(), frames.end(),
+                          [](const Frame& f) { return f.top > 0 && f.bottom == 0; }))
+      << frames.size() << " frames, none with the caption alone";
+  fs::remove_all(dir);
+}
+
+TEST(WindowPresent, NothingWhileTheWindowIsHidden) {
+  if (std::string(XVFB_RUN).empty() || std::string(XDOTOOL).empty())
+    GTEST_SKIP() << "needs xvfb-run and xdotool";
+  const fs::path dir = support::fixture_dir("window_hidden");
+  const fs::path log = dir / "presents.txt";
+  const fs::path script = dir / "run.sh";
+  // The menu's palette turns every tick: a frame each tick while shown.
+  std::ofstream(script) << "cd '" << dir.string() << "' || exit 3\n"
+                        << "( printf S; sleep 8 ) | SDL_AUDIODRIVER=dummy"
+                        << " LD_PRELOAD='" << PRESENT_COUNTER << "'"
+                        << " QUIRVAN_PRESENT_LOG='" << log.string() << "'"
+                        << " '" << support::viewer_binary() << "' D M --scale=1 > out 2> err &\n"
+                        << "viewer=$!\n"
+                        << "window=$(timeout 20 '" << XDOTOOL
+                        << "' search --sync --name '^QUIRVAN$'"
+                        << " | head -n 1) || exit 4\n"
+                        << "sleep 1; '" << XDOTOOL << "' key --window \"$window\" a\n"
+                        << "sleep 1; '" << XDOTOOL << "' windowunmap --sync \"$window\"\n"
+                        << "echo hidden >> '" << log.string() << "'\n"
+                        << "sleep 1.5; echo shown >> '" << log.string() << "'\n"
+                        << "'" << XDOTOOL << "' windowmap --sync \"$window\"\n"
+                        << "sleep 1; kill \"$viewer\"; wait \"$viewer\"\n"
+                        << "exit 0\n";
+  const std::string command =
+      "'" XVFB_RUN "' -a -s '-screen 0 1024x768x24' sh '" + script.string() + "'";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
+
+  std::vector<int> stretches;
+  read_frames(log, &stretches);
+  ASSERT_EQ(stretches.size(), 3u);
+  EXPECT_GT(stretches[0], 10);
+  // Hidden a second and a half: at most a frame already on its way.
+  EXPECT_LE(stretches[1], 1);
+  EXPECT_GT(stretches[2], 5) << "shown again, the window is drawn again";
   fs::remove_all(dir);
 }
 
