@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <ostream>
 #include <vector>
 
 #include "platform/SVGA256.h"
@@ -211,9 +210,6 @@ struct EntryCase {
   const char* name;
   void (*call)();
 };
-void PrintTo(const EntryCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 int detect_256() {
   return 2;
@@ -287,38 +283,44 @@ const EntryCase kEntryPoints[] = {
     {"int66_0688", [] { int66_0688(&request); }},
 };
 
-class EntryPoint : public ::testing::TestWithParam<EntryCase> {
- protected:
-  void SetUp() override {
-    handler_calls = 0;
+// A machine as the viewer has it when it runs: graphics open, a file open,
+// a block taken and a key waiting (kbhit and getch do not wait).
+class RunningMachine {
+ public:
+  RunningMachine() {
     installuserdriver("svga256", detect_256);
     registerfarbgidriver(SVGA256_driver_far);
     int gd = DETECT, gm = 0;
     initgraph(&gd, &gm, "");
-    ASSERT_EQ(graphresult(), grOk);
     getimage(0, 0, 1, 1, picture.data());
     file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    std::fputs("abcd", file);
+    if (file != nullptr) std::fputs("abcd", file);
     block = farmalloc(8);
-    pc::push_key('x');  // kbhit and getch find a key and do not wait
+    pc::push_key('x');
+    handler_calls = 0;
     setvect(pc::kTimerVector, count_tick);
   }
-  void TearDown() override {
-    std::fclose(file);
+  ~RunningMachine() {
+    if (file != nullptr) std::fclose(file);
     ctrlbrk(nullptr);
   }
-  pc::testing::MachineTest machine;
+  RunningMachine(const RunningMachine&) = delete;
+  RunningMachine& operator=(const RunningMachine&) = delete;
+
+  pc::testing::MachineTest machine;  // first: powered on before the rest
 };
 
-TEST_P(EntryPoint, DeliversTheTickThatIsDue) {
-  machine.backend.clock = pc::next_tick_due();
-  GetParam().call();
-  EXPECT_EQ(handler_calls, 1);
-  EXPECT_FALSE(pc::tick_pending());
+TEST(InterruptPoints, EveryEntryPointDeliversTheTickThatIsDue) {
+  for (const EntryCase& c : kEntryPoints) {
+    SCOPED_TRACE(c.name);
+    RunningMachine running;
+    ASSERT_EQ(graphresult(), grOk);
+    ASSERT_NE(file, nullptr);
+    running.machine.backend.clock = pc::next_tick_due();
+    c.call();
+    EXPECT_EQ(handler_calls, 1);
+    EXPECT_FALSE(pc::tick_pending());
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(Interrupts, EntryPoint, ::testing::ValuesIn(kEntryPoints),
-                         [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace
