@@ -104,6 +104,8 @@ authoring::Issue fixture_issue() {
 
 authoring::Issue fixture_issue(std::vector<std::string> articles, int phrases) {
   authoring::Issue issue = fixture_issue();
+  const authoring::Bytes blip(64, 0x80);
+  issue.sounds = {blip, blip, blip, blip, blip};
   issue.phrases.clear();
   for (int k = 0; k < phrases; ++k) issue.phrases.push_back("Frase numero " + std::to_string(k));
   const char* captions[] = {"Editorial", "Noticias del under", "Programaci\xA2n", "Cartas"};

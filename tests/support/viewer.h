@@ -46,8 +46,9 @@ HeadlessRun run_headless(const authoring::Issue& issue, const std::string& scrip
 // The fixture issue: five sounds whose lengths tell them apart, two music
 // files of short silent sequences, four sections and two phrases.
 authoring::Issue fixture_issue();
-// The same with one section per article (the music of file 1, sequence 0)
-// and `phrases` numbered phrases.
+// The same with one section per article (the music of file 1, sequence 0),
+// `phrases` numbered phrases and short sounds (64 samples), over before the
+// next key: for tests of what the reader sees.
 authoring::Issue fixture_issue(std::vector<std::string> articles, int phrases = 3);
 // A fresh directory holding the fixture issue as QUIRVAN1.DAT.
 std::filesystem::path fixture_dir(const std::string& name);
