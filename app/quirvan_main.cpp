@@ -1,6 +1,10 @@
 // The real main: takes the platform options out of the command line, sets up
 // the machine on one backend, then runs the system's main.
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -15,6 +19,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
 #include "platform/heap.h"
+#include "platform/install_paths.h"
 #include "platform/options.h"
 #include "platform/power.h"
 #include "platform/process.h"
@@ -22,6 +27,7 @@
 #include "platform/state.h"
 #include "platform/trace_file.h"
 #include "platform/window/window_backend.h"
+#include "platform/window/window_state.h"
 #include "viewer/state_dump.h"
 
 #undef main
@@ -35,12 +41,48 @@ constexpr int kUsageStatus = 2;
   std::exit(kUsageStatus);
 }
 
+// Port: a file named on the command line that must be there to be read; its
+// absence is told before the disclaimer, not after it.
+void check_readable(const char* option, const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (!fs::exists(status))
+    usage_error("quirvan: " + std::string(option) + ": no such file: " + path);
+  if (fs::is_directory(status))
+    usage_error("quirvan: " + std::string(option) + ": " + path + " is a folder, not a file");
+  if (!std::ifstream(path, std::ios::binary))
+    usage_error("quirvan: " + std::string(option) + ": cannot read " + path);
+}
+
+// Where the disclaimer and the farewell show: a reader who started us from a
+// menu has no terminal to see them on.
+bool console_in_window(pc::ConsoleChoice choice) {
+  switch (choice) {
+    case pc::ConsoleChoice::window:
+      return true;
+    case pc::ConsoleChoice::terminal:
+      return false;
+    case pc::ConsoleChoice::automatic:
+      break;
+  }
+  return isatty(STDIN_FILENO) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const pc::ParsedOptions parsed = pc::parse_options(argc, argv);
+  pc::ParsedOptions parsed = pc::parse_options(argc, argv);
   if (!parsed.error.empty()) usage_error(parsed.error);
-  const pc::Options& options = parsed.options;
+  if (!parsed.options.help && !parsed.options.version && !parsed.options.headless) {
+    // Port: a headless run reads no config file, so the same script gives the same bytes.
+    pc::Options configured = pc::default_options();
+    const std::string config_error = pc::read_config_file(pc::config_file_path(), configured);
+    if (!config_error.empty()) usage_error(config_error);
+    parsed = pc::parse_options(argc, argv, configured);
+    if (!parsed.error.empty()) usage_error(parsed.error);
+  }
+  pc::Options& options = parsed.options;
   if (options.help) {
     std::fputs(pc::usage_text().c_str(), stdout);
     return 0;
@@ -58,6 +100,12 @@ int main(int argc, char* argv[]) {
   }
 
   // Everything that can be wrong on the command line is found before the system starts.
+  if (!options.file.empty()) check_readable("--file", options.file);
+  if (!options.soundfont.empty()) check_readable("--soundfont", options.soundfont);
+  // Port: without --file or an issue here, an installed viewer reads its installed sample.
+  if (options.file.empty() && !std::filesystem::exists(pc::kIssueFileName)) {
+    options.file = pc::installed_sample_issue();
+  }
   pc::headless::Script script;
   if (options.headless && !options.script.empty()) {
     pc::headless::ParsedScript loaded = pc::headless::load_script(options.script);
@@ -76,11 +124,21 @@ int main(int argc, char* argv[]) {
     pc::WindowOptions window;
     window.scale = options.scale;
     window.fullscreen = options.fullscreen;
+    window.fit = options.scaling == pc::Scaling::fit;
+    window.reduced_flashing = options.reduced_flashing;
+    window.state_path = pc::window::window_state_path();
+    if (options.scale == 0 && !options.fullscreen)
+      window.remembered = pc::window::load_window_state(window.state_path);
     backend = pc::make_window_backend(window);
+    // Port: no display is a mistake of where we were started, told before the disclaimer.
+    if (!pc::window_display_available(*backend)) std::exit(kUsageStatus);
   }
   pc::set_backend(backend.get());
   pc::power_on();
-  if (!options.headless) pc::set_console_keyboard(true);
+  if (!options.headless) {
+    pc::set_console_keyboard(true);
+    pc::set_console_in_window(console_in_window(options.console));
+  }
   pc::install_signal_handlers();
   pc::set_bios_tick_count(options.bios_ticks ? *options.bios_ticks
                           : options.headless ? 0
@@ -91,6 +149,7 @@ int main(int argc, char* argv[]) {
   pc::SoundDriverOptions sound;
   sound.soundfont = options.soundfont;
   sound.wav_out = options.audio_out;
+  sound.volume = options.volume;
   sound.virtual_time = options.headless;
   // Like a trace file that cannot be written, a WAV file that cannot be is a usage error.
   if (!pc::load_sound_drivers(sound)) dos_exit(2);

@@ -88,14 +88,7 @@ std::vector<ArticleWindow> article_windows(std::string_view text) {
 }
 
 std::string drawn_text_to_utf8(std::string_view cp437) {
-  std::string out;
-  out.reserve(cp437.size());
-  for (char b : cp437) {
-    const auto code = static_cast<std::uint8_t>(b);
-    if (code == 0) break;
-    out += cp437_glyphs_to_utf8(std::string_view(&b, 1));
-  }
-  return out;
+  return cp437_glyphs_to_utf8(cp437.substr(0, cp437.find('\0')));
 }
 
 }  // namespace authoring

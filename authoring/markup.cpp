@@ -102,9 +102,13 @@ bool blank(std::string_view line) {
 Placed reflow(const Placed& in, int width) {
   Placed out;
   const std::vector<Line> lines = lines_of(in.bytes);
+  // A line kept as it is: blank, or its first character (after any colour
+  // escapes, as in a listing in colour) a blank.
   auto kept = [&](const Line& l) {
+    std::size_t first = l.begin;
+    while (is_escape(in.bytes, first) && first + kEscapeBytes < l.end) first += kEscapeBytes;
     const std::string_view text(in.bytes.data() + l.begin, l.end - l.begin);
-    return blank(text) || text.front() == ' ' || text.front() == '\t';
+    return blank(text) || in.bytes[first] == ' ' || in.bytes[first] == '\t';
   };
   for (std::size_t k = 0; k < lines.size();) {
     if (k > 0) out.put('\n', in.from[lines[k].begin - 1]);
@@ -125,9 +129,10 @@ Placed reflow(const Placed& in, int width) {
         const std::size_t begin = at;
         int length = 0;
         while (at < l.end && in.bytes[at] != ' ') {
-          if (is_escape(in.bytes, at)) at = std::min(at + kEscapeBytes, l.end);
+          const bool after_escape = is_escape(in.bytes, at);
+          if (after_escape) at = std::min(at + kEscapeBytes, l.end);
           if (at < l.end) {
-            length += in.bytes[at] == '\t' ? 8 : 1;
+            length += in.bytes[at] == '\t' && !after_escape ? 8 : 1;
             ++at;
           }
         }
@@ -211,8 +216,9 @@ void check_widths(const Placed& in, const std::string& file, bool keep_long_line
     start = at + 1;
     over = std::string::npos;
   };
-  auto count = [&](std::size_t at) {
-    width += text[at] == '\t' ? 8 : 1;
+  // The byte after an escape is one glyph whatever it is, a tab included.
+  auto count = [&](std::size_t at, bool after_escape = false) {
+    width += text[at] == '\t' && !after_escape ? 8 : 1;
     if (width > kLineColumns && over == std::string::npos) over = at;
   };
   for (std::size_t at = 0; at < text.size(); ++at) {
@@ -227,8 +233,12 @@ void check_widths(const Placed& in, const std::string& file, bool keep_long_line
         out.warnings.push_back(where(at) +
                                "a line end right after a colour escape is drawn as a glyph and "
                                "does not end the line");
+      } else if (text[at] == '\t') {
+        out.warnings.push_back(where(at) +
+                               "a tab right after a colour escape is drawn as the glyph \u25CB, "
+                               "not as 8 spaces (put the colour after the tab)");
       }
-      count(at);
+      count(at, true);
       continue;
     }
     if (text[at] == '\n') {
@@ -256,8 +266,9 @@ void check_colour_runs(const Placed& in, const std::string& file, Article& out) 
         file + ":" + std::to_string(a) + ": the colour " + colour_name(carried) + " set on line " +
         std::to_string(set) + " colours line" + (a == b ? " " : "s ") + std::to_string(a) +
         (a == b ? "" : " to " + std::to_string(b)) + " only while line " + std::to_string(set) +
-        " is in the window; scrolled past it they are drawn in NEGROG (give the colour again on "
-        "each line, or set repeat_color = true in the manifest)");
+        " is in the window; scrolled past it, " + (a == b ? "it is" : "they are") +
+        " drawn in NEGROG (give the colour again on each line, or set repeat_color = true in the "
+        "manifest)");
     lost = false;
   };
   for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -299,6 +310,8 @@ Article read_article_markup(std::string_view utf8, const std::string& file,
   };
   if (const auto fault = find_utf8_fault(utf8)) {
     out.errors.emplace_back(file, fault->line, fault->column, fault->what);
+    // Every other character would be a 0: one error says it all.
+    if (starts_as_utf16(utf8)) return out;
   }
   std::size_t at = 0;
   while (at < utf8.size()) {

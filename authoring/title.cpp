@@ -240,7 +240,13 @@ TitlePicture convert_title(std::span<const std::uint8_t> data, const std::string
       if (!out.dithered) continue;
       // 7/16 ahead, 3/16 behind below, 5/16 below, 1/16 ahead below.
       const std::size_t ahead = forward ? at + 3 : at - 3, behind = forward ? at - 3 : at + 3;
-      const float error[3] = {want[0] - got.r, want[1] - got.g, want[2] - got.b};
+      // A colour that no mix of the fixed ones makes (cyan) would pile up
+      // error without end and smear it over its neighbours: the colour asked
+      // for may overshoot by half the range, no more.
+      constexpr float kOvershoot = 128;
+      float error[3];
+      for (int k = 0; k < 3; ++k) error[k] = std::clamp(want[k], -kOvershoot, 255 + kOvershoot);
+      error[0] -= got.r, error[1] -= got.g, error[2] -= got.b;
       for (std::size_t k = 0; k < 3; ++k) {
         here[ahead + k] += error[k] * 7 / 16;
         below[behind + k] += error[k] * 3 / 16;

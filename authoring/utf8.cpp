@@ -9,7 +9,14 @@ std::string_view without_bom(std::string_view text) {
   return text;
 }
 
+bool starts_as_utf16(std::string_view text) {
+  return text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF";
+}
+
 std::optional<Utf8Fault> find_utf8_fault(std::string_view text, int first_line) {
+  if (starts_as_utf16(text)) {
+    return Utf8Fault{0, first_line, 1, "the file is UTF-16, not UTF-8: save it as UTF-8"};
+  }
   std::optional<Utf8Fault> fault;
   std::size_t bad = 0;
   bool lone_high_bytes = true;  // what Latin-1 and Windows-1252 texts show

@@ -8,6 +8,8 @@
 
 namespace pc {
 
+class TextScreen;
+
 // The timer's input clock: a tick every 65,536 of these.
 constexpr std::uint64_t kPitHz = 1193182;
 constexpr std::uint64_t kCyclesPerTick = 65536;
@@ -40,6 +42,14 @@ class Backend {
   virtual void poll_input() = 0;
   // A busy delay: the wall clock in a window, the virtual clock headless.
   virtual void delay_ms(unsigned milliseconds) = 0;
+
+  // The console on the PC's text screen, shown while no graphics mode is:
+  // false when this backend cannot show it (the console then stays on the terminal).
+  virtual bool show_text_screen(const TextScreen& /*screen*/) { return false; }
+  // On the way out: keeps the text screen on show until a key or the window's close.
+  virtual void hold_text_screen() {}
+  // The last close, on the way out.
+  virtual void shut_down() { close_display(); }
 };
 
 Backend& backend();

@@ -1,38 +1,57 @@
 // Standard output and the terminal keyboard of the text screen.
 #include "platform/console.h"
 
-#include <langinfo.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
-#include "platform/cp437.h"
+#include "platform/backend.h"
+#include "platform/console_charset.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/process.h"
+#include "platform/terminal/terminal_keys.h"
+#include "platform/text_screen.h"
 
 namespace pc {
 
 namespace {
 
+constexpr int kCtrlCStatus = 130;  // as a shell reports a program ended by Ctrl-C
+// How long the rest of an escape sequence may take to come.
+constexpr int kEscapeWaitMs = 50;
+
 bool keyboard_enabled = false;
-int lookahead = -1;  // a byte console_key_waiting read ahead
+bool in_window = false;
+terminal::KeyDecoder decoder;
+// Whether the last byte written to a terminal ended a line.
+bool at_line_start = true;
 
 // The terminal as found, kept while we have changed it.
 struct termios saved_terminal;
 volatile bool terminal_changed = false;
 
+// The decoder, told once what the terminal's charset is.
+terminal::KeyDecoder& keys_in() {
+  static const bool told = [] {
+    if (const auto upper = single_byte_upper_half(locale_codeset()))
+      decoder.set_single_byte_charset(*upper);
+    return true;
+  }();
+  (void)told;
+  return decoder;
+}
+
 void enter_raw_mode() {
   if (terminal_changed || !isatty(STDIN_FILENO)) return;
   if (tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return;
   struct termios raw = saved_terminal;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  // Port: Ctrl-C comes as a byte, so that at the disclaimer it ends the program.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) terminal_changed = true;
@@ -59,9 +78,41 @@ int read_one_byte() {
   }
 }
 
+bool readable_within(int ms) {
+  pollfd fd{STDIN_FILENO, POLLIN, 0};
+  return poll(&fd, 1, ms) > 0;
+}
+
+// Feeds one byte read and whatever of its sequence follows in time.
+void decode_from(int byte) {
+  for (;;) {
+    if (byte < 0) end_of_input();
+    keys_in().feed(static_cast<std::uint8_t>(byte));
+    if (decoder.break_seen()) {
+      restore_terminal();
+      dos_exit(kCtrlCStatus);
+    }
+    if (!decoder.incomplete()) return;
+    if (!readable_within(kEscapeWaitMs)) {
+      decoder.timeout();
+      return;
+    }
+    byte = read_one_byte();
+  }
+}
+
+void write_to_terminal(std::string_view cp437) {
+  if (cp437.empty()) return;
+  const std::string out = cp437_in_codeset(cp437, locale_codeset());
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  // Port: each write shows at once, as on the PC's screen, not when stdio's buffer fills.
+  std::fflush(stdout);
+  at_line_start = cp437.back() == '\n';
+}
+
 bool restore_console() {
   restore_terminal();
-  flush_console();
+  end_console_line();
   return true;
 }
 
@@ -69,7 +120,10 @@ bool restore_console() {
 
 void reset_console() {
   keyboard_enabled = false;
-  lookahead = -1;
+  in_window = false;
+  decoder.keys().clear();
+  at_line_start = true;
+  console_screen().clear();
   restore_terminal();
   at_exit(restore_console);
 }
@@ -79,37 +133,39 @@ void set_console_keyboard(bool enabled) {
 }
 
 bool console_keyboard_active() {
-  return keyboard_enabled && display_mode() == DisplayMode::text;
+  return keyboard_enabled && !in_window && display_mode() == DisplayMode::text;
+}
+
+void set_console_in_window(bool window) {
+  in_window = window;
+}
+
+bool console_in_window() {
+  return in_window;
+}
+
+TextScreen& console_screen() {
+  static TextScreen screen;
+  return screen;
 }
 
 bool console_key_waiting() {
-  if (lookahead >= 0) return true;
+  if (!decoder.keys().empty()) return true;
   flush_console();
   enter_raw_mode();
-  struct pollfd fd {
-    STDIN_FILENO, POLLIN, 0
-  };
-  const bool ready = poll(&fd, 1, 0) > 0;
-  if (ready) {
-    lookahead = read_one_byte();
-    if (lookahead < 0) end_of_input();
-  }
+  while (decoder.keys().empty() && readable_within(0)) decode_from(read_one_byte());
   restore_terminal();
-  return ready;
+  return !decoder.keys().empty();
 }
 
 std::uint8_t console_read_byte() {
-  if (lookahead >= 0) {
-    const int byte = lookahead;
-    lookahead = -1;
-    return static_cast<std::uint8_t>(byte);
-  }
   flush_console();
   enter_raw_mode();
-  const int byte = read_one_byte();
+  while (decoder.keys().empty()) decode_from(read_one_byte());
   restore_terminal();
-  if (byte < 0) end_of_input();
-  return static_cast<std::uint8_t>(byte);
+  const std::uint8_t byte = decoder.keys().front();
+  decoder.keys().pop_front();
+  return byte;
 }
 
 void restore_terminal() {
@@ -122,24 +178,10 @@ void flush_console() {
   std::fflush(stdout);
 }
 
-std::string console_text(std::string_view cp437, bool utf8) {
-  if (!utf8) return std::string(cp437);
-  std::string out;
-  out.reserve(cp437.size());
-  for (const char c : cp437) append_utf8(out, cp437_to_unicode(static_cast<std::uint8_t>(c)));
-  return out;
-}
-
-bool locale_is_utf8() {
-  static const bool utf8 = [] {
-    const char* previous = std::setlocale(LC_CTYPE, nullptr);
-    const std::string keep = previous ? previous : "C";
-    bool result = false;
-    if (std::setlocale(LC_CTYPE, "")) result = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    std::setlocale(LC_CTYPE, keep.c_str());
-    return result;
-  }();
-  return utf8;
+void end_console_line() {
+  // Port: the prompt after us starts on its own line; only a terminal shows it.
+  if (!at_line_start && isatty(STDOUT_FILENO)) write_to_terminal("\n");
+  flush_console();
 }
 
 }  // namespace pc
@@ -147,6 +189,21 @@ bool locale_is_utf8() {
 void dos_puts(const char* text) {
   pc::interrupt_point();
   if (!text) return;
-  const std::string out = pc::console_text(text, pc::locale_is_utf8());
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  if (pc::in_window) {
+    // As on the PC: standard output in text mode wrote each line feed as CR LF.
+    std::string screen_text;
+    for (const char* c = text; *c != '\0'; ++c) {
+      if (*c == '\n') screen_text.push_back('\r');
+      screen_text.push_back(*c);
+    }
+    pc::console_screen().write(screen_text);
+    if (pc::backend().show_text_screen(pc::console_screen())) {
+      // A log or pipe still gets the texts; a terminal has them in the window.
+      if (!isatty(STDOUT_FILENO)) pc::write_to_terminal(text);
+      return;
+    }
+    // No window after all: the console, keys included, stays on the terminal.
+    pc::in_window = false;
+  }
+  pc::write_to_terminal(text);
 }

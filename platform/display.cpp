@@ -9,9 +9,10 @@ namespace {
 
 DisplayMode mode = DisplayMode::text;
 
-// On the way out the window goes without a tick more being delivered.
-bool close_at_exit() {
-  if (have_backend() && mode != DisplayMode::text) backend().close_display();
+// On the way out the backend closes its window (or page) for the last time,
+// without a tick more being delivered.
+bool shut_down_at_exit() {
+  if (have_backend()) backend().shut_down();
   return true;
 }
 
@@ -20,7 +21,6 @@ bool close_at_exit() {
 bool open_display(DisplayMode wanted) {
   interrupt_point();
   if (!backend().open_display(wanted)) return false;
-  at_exit(close_at_exit);
   mode = wanted;
   video().touch();
   return true;
@@ -40,6 +40,7 @@ DisplayMode display_mode() {
 
 void reset_display_mode() {
   mode = DisplayMode::text;
+  at_exit(shut_down_at_exit);
 }
 
 }  // namespace pc

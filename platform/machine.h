@@ -32,6 +32,7 @@ bool open_display(DisplayMode mode);
 void close_display();
 DisplayMode display_mode();
 // The text screen, without telling the backend: power-on, not a mode change.
+// Puts the backend's last shut-down on the exit list.
 void reset_display_mode();
 
 // A point where a pending tick may be delivered (every platform call is one).

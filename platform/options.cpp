@@ -2,9 +2,13 @@
 // viewer's switches are single letters and never do.
 #include "platform/options.h"
 
+#include <toml++/toml.h>
+
+#include <array>
 #include <charconv>
-#include <limits>
-#include <string_view>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 
 #include "platform/heap.h"
 
@@ -19,98 +23,248 @@ bool parse_number(std::string_view text, T& out) {
   return error == std::errc{} && end == text.data() + text.size();
 }
 
+// A value as it came: from the command line, or the config file turned into text.
+struct Value {
+  bool given = false;
+  std::string text;
+};
+
+using Setter = bool (*)(Options&, const Value&);
+
+bool set_flag(bool& target, const Value& v) {
+  if (v.given && v.text != "true" && v.text != "false") return false;
+  target = !v.given || v.text == "true";
+  return true;
+}
+
+bool set_text(std::string& target, const Value& v) {
+  if (!v.given || v.text.empty()) return false;
+  target = v.text;
+  return true;
+}
+
+struct Option {
+  OptionInfo info;
+  Setter set;
+};
+
+const std::array<Option, 17> kOptions = {{
+    {{"--file", "PATH", "read this issue file instead of QUIRVAN1.DAT", false},
+     [](Options& o, const Value& v) { return set_text(o.file, v); }},
+    {{"--console", "window|terminal",
+      "where the disclaimer and the farewell show (default: the terminal when started from one)",
+      true},
+     [](Options& o, const Value& v) {
+       if (v.text == "window") {
+         o.console = ConsoleChoice::window;
+       } else if (v.text == "terminal") {
+         o.console = ConsoleChoice::terminal;
+       } else {
+         return false;
+       }
+       return true;
+     }},
+    {{"--scale", "N", "window: N times 640 x 480", true},
+     [](Options& o, const Value& v) {
+       return v.given && parse_number(v.text, o.scale) && o.scale >= 1 && o.scale <= 16;
+     }},
+    {{"--scaling", "integer|fit",
+      "whole multiples only, sharp; or fill the window keeping 4:3 (key: Ctrl+F11)", true},
+     [](Options& o, const Value& v) {
+       if (v.text == "integer") {
+         o.scaling = Scaling::integer;
+       } else if (v.text == "fit") {
+         o.scaling = Scaling::fit;
+       } else {
+         return false;
+       }
+       return true;
+     }},
+    {{"--fullscreen", "", "window: start in full screen", true},
+     [](Options& o, const Value& v) { return set_flag(o.fullscreen, v); }},
+    {{"--reduced-flashing", "",
+      "show the flash's black and white strobe as a gentle change (same steps, same timing)", true},
+     [](Options& o, const Value& v) { return set_flag(o.reduced_flashing, v); }},
+    {{"--volume", "0..100", "loudness of the sound and the music, in percent (default 100)", true},
+     [](Options& o, const Value& v) {
+       return v.given && parse_number(v.text, o.volume) && o.volume >= 0 && o.volume <= 100;
+     }},
+    {{"--soundfont", "FILE", "the General MIDI SoundFont for the music", true},
+     [](Options& o, const Value& v) { return set_text(o.soundfont, v); }},
+    {{"--trace", "FILE", "write every key read and driver call to FILE", false},
+     [](Options& o, const Value& v) { return set_text(o.trace, v); }},
+    {{"--bios-ticks", "N", "the BIOS tick count at start (headless default 0)", false},
+     [](Options& o, const Value& v) {
+       std::uint32_t ticks = 0;
+       if (!v.given || !parse_number(v.text, ticks)) return false;
+       o.bios_ticks = ticks;
+       return true;
+     }},
+    {{"--heap", "BYTES", "limit of the viewer's own memory (default 16777216)", true},
+     [](Options& o, const Value& v) { return v.given && parse_number(v.text, o.heap); }},
+    {{"--headless", "", "no window, no audio device; time moves as the script says", false},
+     [](Options& o, const Value& v) { return set_flag(o.headless, v); }},
+    {{"--script", "FILE", "headless: the keys, ticks, shots and states to run", false},
+     [](Options& o, const Value& v) { return set_text(o.script, v); }},
+    {{"--audio-out", "FILE.wav", "headless: write the sound to a WAV file", false},
+     [](Options& o, const Value& v) { return set_text(o.audio_out, v); }},
+    {{"--fail-graphics", "256|all", "headless: the 256-colour mode, or every mode, fails", false},
+     [](Options& o, const Value& v) {
+       if (v.text == "256") {
+         o.fail_graphics = FailGraphics::vga256;
+       } else if (v.text == "all") {
+         o.fail_graphics = FailGraphics::all;
+       } else {
+         return false;
+       }
+       return true;
+     }},
+    {{"--help", "", "show this text (also -h)", false},
+     [](Options& o, const Value& v) { return set_flag(o.help, v); }},
+    {{"--version", "", "show the version", false},
+     [](Options& o, const Value& v) { return set_flag(o.version, v); }},
+}};
+
+const Option* find(std::string_view name) {
+  for (const Option& o : kOptions)
+    if (o.info.name == name) return &o;
+  return nullptr;
+}
+
+// The keys, as --help lists them.
+constexpr std::string_view kKeys =
+    "Keys:\n"
+    "  S, N                    at the disclaimer: accept, refuse\n"
+    "  Up, Down                menu: move; article: one line back or on\n"
+    "  PgUp, PgDn              article: one window back or on\n"
+    "  Enter, Esc              open the section; back to the menu\n"
+    "  F                       menu: flash the screen\n"
+    "  P                       flip the displayed page\n"
+    "  F10                     quit\n"
+    "  Alt+Enter               window: toggle full screen\n"
+    "  Ctrl+F11                window: switch between integer and fit scaling\n"
+    "  F12                     window: screenshot\n"
+    "  Ctrl+0                  window: mute or unmute\n"
+    "  Ctrl+Minus, Ctrl+Plus   window: volume down, up\n";
+
 }  // namespace
 
+std::span<const OptionInfo> option_table() {
+  static const auto infos = [] {
+    std::array<OptionInfo, kOptions.size()> out{};
+    for (std::size_t i = 0; i < kOptions.size(); ++i) out[i] = kOptions[i].info;
+    return out;
+  }();
+  return infos;
+}
+
+Options default_options() {
+  Options o;
+  o.heap = kDefaultHeapLimit;
+  return o;
+}
+
 std::string usage_text() {
-  return "usage: quirvan [options] [D] [M] [B]\n"
-         "Shows the issue QUIRVAN1.DAT of the current directory.\n"
-         "Switches: D no digital sound, M no music, B 16-colour mode.\n"
-         "Options:\n"
-         "  --headless              no window, no audio device; time moves as the script says\n"
-         "  --script=FILE           headless: the keys, ticks, shots and states to run\n"
-         "  --trace=FILE            write every key read and driver call to FILE\n"
-         "  --audio-out=FILE.wav    headless: write the sound to a WAV file\n"
-         "  --bios-ticks=N          the BIOS tick count at start (headless default 0)\n"
-         "  --heap=BYTES            limit of the viewer's own memory (default 16777216)\n"
-         "  --fail-graphics=256|all headless: the 256-colour mode, or every mode, fails\n"
-         "  --file=PATH             read this issue file instead of QUIRVAN1.DAT\n"
-         "  --soundfont=FILE        the General MIDI SoundFont for the music\n"
-         "  --scale=N               window: N times 640 x 480\n"
-         "  --fullscreen            window: start in full screen\n"
-         "  --help                  show this text\n"
-         "  --version               show the version\n";
+  std::string out =
+      "usage: quirvan [options] [D] [M] [B]\n"
+      "Shows the issue QUIRVAN1.DAT of the current directory, else the installed sample.\n"
+      "Switches: D no digital sound, M no music, B 16-colour mode.\n"
+      "Options (the config file " +
+      config_file_path() + " takes the same names, without the dashes):\n";
+  for (const Option& o : kOptions) {
+    std::string left = "  " + std::string(o.info.name);
+    if (!o.info.value.empty()) left += "=" + std::string(o.info.value);
+    if (left.size() < 26)
+      left.resize(26, ' ');
+    else
+      left += ' ';
+    out += left + std::string(o.info.help) + "\n";
+  }
+  out += kKeys;
+  return out;
 }
 
 ParsedOptions parse_options(int argc, char* argv[]) {
+  return parse_options(argc, argv, default_options());
+}
+
+ParsedOptions parse_options(int argc, char* argv[], const Options& base) {
   ParsedOptions parsed;
+  parsed.options = base;
   Options& o = parsed.options;
-  o.heap = kDefaultHeapLimit;
+  o.rest.clear();
   auto fail = [&parsed](std::string message) {
     parsed.error = "quirvan: " + message + " (see --help)";
     return parsed;
   };
   if (argc > 0) o.rest.push_back(argv[0]);
   for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
+    std::string_view arg = argv[i];
+    if (arg == "-h") arg = "--help";
     if (!arg.starts_with("--")) {
       o.rest.push_back(argv[i]);
       continue;
     }
     const auto equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);
-    const bool has_value = equals != std::string_view::npos;
-    const std::string value = has_value ? std::string(arg.substr(equals + 1)) : std::string();
-    auto flag = [&](bool& target) {
-      if (has_value) return false;
-      target = true;
-      return true;
-    };
-    auto text = [&](std::string& target) {
-      if (!has_value || value.empty()) return false;
-      target = value;
-      return true;
-    };
-    bool good = true;
-    if (name == "--headless") {
-      good = flag(o.headless);
-    } else if (name == "--fullscreen") {
-      good = flag(o.fullscreen);
-    } else if (name == "--help") {
-      good = flag(o.help);
-    } else if (name == "--version") {
-      good = flag(o.version);
-    } else if (name == "--script") {
-      good = text(o.script);
-    } else if (name == "--trace") {
-      good = text(o.trace);
-    } else if (name == "--audio-out") {
-      good = text(o.audio_out);
-    } else if (name == "--file") {
-      good = text(o.file);
-    } else if (name == "--soundfont") {
-      good = text(o.soundfont);
-    } else if (name == "--bios-ticks") {
-      std::uint32_t ticks = 0;
-      good = has_value && parse_number(value, ticks);
-      if (good) o.bios_ticks = ticks;
-    } else if (name == "--heap") {
-      good = has_value && parse_number(value, o.heap);
-    } else if (name == "--scale") {
-      good = has_value && parse_number(value, o.scale) && o.scale >= 1 && o.scale <= 16;
-    } else if (name == "--fail-graphics") {
-      if (value == "256") {
-        o.fail_graphics = FailGraphics::vga256;
-      } else if (value == "all") {
-        o.fail_graphics = FailGraphics::all;
-      } else {
-        good = false;
-      }
-    } else {
-      return fail("unknown option " + std::string(name));
-    }
-    if (!good) return fail("bad value in " + std::string(arg));
+    Value value;
+    value.given = equals != std::string_view::npos;
+    if (value.given) value.text = std::string(arg.substr(equals + 1));
+    const Option* option = find(name);
+    if (option == nullptr) return fail("unknown option " + std::string(name));
+    // A flag given on the command line takes no value there.
+    if (option->info.value.empty() && value.given) return fail("bad value in " + std::string(arg));
+    if (!option->set(o, value)) return fail("bad value in " + std::string(arg));
   }
   return parsed;
+}
+
+std::string config_file_path() {
+  namespace fs = std::filesystem;
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  fs::path base;
+  if (xdg != nullptr && *xdg == '/') {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    base = fs::path(home) / ".config";
+  } else {
+    return {};
+  }
+  return (base / "quirvan" / "quirvan.toml").string();
+}
+
+std::string read_config_file(const std::string& path, Options& options) {
+  std::error_code error;
+  if (path.empty() || !std::filesystem::exists(path, error)) return {};
+  toml::table table;
+  try {
+    table = toml::parse_file(path);
+  } catch (const toml::parse_error& e) {
+    return "quirvan: " + path + ":" + std::to_string(e.source().begin.line) + ": " +
+           std::string(e.description());
+  }
+  for (const auto& [key, node] : table) {
+    const std::string setting(key.str());  // clang 14 lambdas cannot capture a binding
+    const std::string name = "--" + setting;
+    const Option* option = find(name);
+    auto bad = [&](std::string_view why) {
+      return "quirvan: " + path + ": " + setting + ": " + std::string(why);
+    };
+    if (option == nullptr || !option->info.in_config) return bad("not a setting of the file");
+    Value value;
+    value.given = true;
+    if (const auto* b = node.as_boolean()) {
+      value.text = b->get() ? "true" : "false";
+    } else if (const auto* n = node.as_integer()) {
+      value.text = std::to_string(n->get());
+    } else if (const auto* s = node.as_string()) {
+      value.text = s->get();
+    } else {
+      return bad("needs a string, a number or true/false");
+    }
+    if (!option->set(options, value)) return bad("bad value " + value.text);
+  }
+  return {};
 }
 
 }  // namespace pc

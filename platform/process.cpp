@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/dos.h"
-#include "platform/machine.h"
 #include "platform/trace.h"
 #include "platform/trace_file.h"
 
@@ -132,6 +132,8 @@ void ctrlbrk(int (*handler)()) {
 
 void dos_exit(int status) {
   if (!pc::exiting) {
+    // The last words on the text screen are read before the window goes.
+    if (pc::ending_signal == 0 && pc::have_backend()) pc::backend().hold_text_screen();
     pc::exiting = true;
     // A run that ended well but lost its audio file has not done its job.
     if (!pc::restore_machine() && status == 0) status = 1;

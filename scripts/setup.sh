@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing), then
-# configures and builds everything in build/. Safe to run again.
+# configures and builds in build/: everything, or only the targets named
+# (scripts/setup.sh quirvan sample_issue). Safe to run again.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,6 +11,7 @@ packages=(
   libfluidsynth-dev fluid-soundfont-gm fluidr3mono-gm-soundfont libsamplerate0-dev libsndfile1-dev
   libspng-dev zlib1g-dev nlohmann-json3-dev libtomlplusplus-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-format tidy
+  console-setup-linux xvfb xdotool libx11-dev desktop-file-utils
 )
 
 missing=()
@@ -35,4 +37,6 @@ fi
 
 build="${QUIRVAN_BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -DQUIRVAN_WERROR=ON
-cmake --build "$build" -j"$(nproc)"
+targets=()
+for target in "$@"; do targets+=(--target "$target"); done
+cmake --build "$build" -j"$(nproc)" "${targets[@]}"

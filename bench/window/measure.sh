@@ -60,6 +60,12 @@ export DISPLAY="$display" SDL_AUDIODRIVER=dummy
 cp "$issue" "$work/QUIRVAN1.DAT"
 printf S >"$work/yes"  # the disclaimer's answer
 cd "$work"
+# No settings or remembered window of the user's in the figures.
+export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
+
+# A build that would show the disclaimer in its window (standard input is a
+# file here) is told to keep it on the terminal, where the answer waits.
+console_args() { "$1" --help 2>/dev/null | grep -q -- '--console=' && echo --console=terminal || true; }
 
 hz=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
@@ -77,7 +83,8 @@ window_id() { xdotool search --onlyvisible --name '^QUIRVAN$' 2>/dev/null | head
 idle_figures() {
   local exe="$1"
   shift
-  "$exe" "$@" <"$work/yes" >/dev/null 2>"$work/err" &
+  # shellcheck disable=SC2046
+  "$exe" $(console_args "$exe") "$@" <"$work/yes" >/dev/null 2>"$work/err" &
   local pid=$!
   local window=""
   for _ in $(seq 400); do
@@ -119,7 +126,8 @@ window_ms() {
   local exe="$1"
   for _ in 1 2 3 4 5; do
     local start=$EPOCHREALTIME
-    "$exe" D M <"$work/yes" >/dev/null 2>&1 &
+    # shellcheck disable=SC2046
+    "$exe" $(console_args "$exe") D M <"$work/yes" >/dev/null 2>&1 &
     local pid=$!
     local shown=""
     for _ in $(seq 1000); do

@@ -42,4 +42,8 @@ void music_stop();
 void music_tick();
 std::uint16_t music_status();
 
+// The loudness of the whole mix, 0 to 100 (the window's volume keys, --volume).
+void set_volume(int percent);
+int volume();
+
 }  // namespace audio

@@ -1,4 +1,5 @@
-// Window mode: the SDL audio device pulls the mix from its own thread.
+// Window mode: the SDL audio device pulls the mix from its own thread; with no
+// device the unheard thread stands in.
 #include "platform/audio/device.h"
 
 #include <SDL.h>
@@ -9,6 +10,8 @@
 
 #include "platform/audio/audio.h"
 #include "platform/audio/mixer.h"
+#include "platform/audio/unheard.h"
+#include "platform/process.h"
 
 namespace audio {
 namespace {
@@ -45,9 +48,7 @@ class QuietStderr {
   int saved_ = -1;
 };
 
-}  // namespace
-
-bool open_device() {
+bool open_sdl_device() {
   int initialised = 0;
   SDL_AudioDeviceID opened = 0;
   SDL_AudioSpec want{};
@@ -75,6 +76,18 @@ bool open_device() {
   }
   SDL_PauseAudioDevice(device, 0);
   return true;
+}
+
+}  // namespace
+
+void start_device(const Options& options) {
+  shutdown();
+  pc::at_exit(shutdown);
+  Options device_options = options;
+  device_options.load_in_background = true;  // the title shows while the SoundFont loads
+  start_engine(device_options);
+  if (open_sdl_device()) return;
+  start_unheard();
 }
 
 void close_device() {

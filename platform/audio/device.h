@@ -1,12 +1,11 @@
 // The window's audio output: one SDL audio device, which pulls the mix from
-// its own thread.
+// its own thread; start_device (audio.h) opens it, or the unheard thread when
+// there is none.
 #pragma once
 
 namespace audio {
 
-// False, with one line on stderr, when no device can be had.
-bool open_device();
-// Safe when none is open.
+// Closes the device; safe when none is open.
 void close_device();
 
 }  // namespace audio

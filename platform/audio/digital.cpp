@@ -53,6 +53,12 @@ std::vector<float> prepare_clip(const std::uint8_t* samples, std::size_t count, 
 }
 
 void Digital::play(std::vector<float> clip) {
+  // Port: a clip that cuts another comes in over the same few milliseconds as
+  // the other goes, so that the cut never steps.
+  if (playing()) {
+    const std::size_t n = std::min(clip.size(), kFadeFrames);
+    for (std::size_t i = 0; i < n; ++i) clip[i] *= static_cast<float>(i) / static_cast<float>(n);
+  }
   fade_current();
   clip_ = std::move(clip);
   pos_ = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/audio/digital.h"
+#include "platform/audio/output_stage.h"
 #include "platform/audio/sequencer.h"
 #include "platform/audio/soundfont.h"
 #include "platform/audio/synth.h"
@@ -94,6 +95,8 @@ Digital digital;
 std::unique_ptr<Synth> synth;
 std::array<float, 2 * kChunkFrames> music_buffer;
 std::array<float, kChunkFrames> digital_buffer;
+OutputStage output_stage;
+int volume_percent = 100;
 
 // The synthesizer comes with the first music registered: never when the
 // viewer plays none. Main thread, but for the loader while it runs.
@@ -115,6 +118,7 @@ void render_locked(float* out, std::size_t frames) {
               0.0f);
     digital.render(digital_buffer.data(), n);
     mix(music_buffer.data(), digital_buffer.data(), out, n);
+    output_stage.process(out, n);
     out += 2 * n;
     frames -= n;
   }
@@ -125,9 +129,20 @@ void render_locked(float* out, std::size_t frames) {
 void mix(const float* music, const float* digital_mono, float* out, std::size_t frames) {
   for (std::size_t i = 0; i < frames; ++i) {
     const float d = kDigitalGain * digital_mono[i];
-    out[2 * i] = std::clamp(kMusicGain * music[2 * i] + d, -1.0f, 1.0f);
-    out[2 * i + 1] = std::clamp(kMusicGain * music[2 * i + 1] + d, -1.0f, 1.0f);
+    out[2 * i] = kMusicGain * music[2 * i] + d;
+    out[2 * i + 1] = kMusicGain * music[2 * i + 1] + d;
   }
+}
+
+void set_volume(int percent) {
+  const std::lock_guard<std::mutex> guard(lock);
+  volume_percent = std::clamp(percent, 0, 100);
+  output_stage.set_gain(static_cast<float>(volume_percent) / 100.0f);
+}
+
+int volume() {
+  const std::lock_guard<std::mutex> guard(lock);
+  return volume_percent;
 }
 
 void start_engine(const Options& options) {
@@ -219,6 +234,7 @@ void stop_engine() {
     digital = Digital{};
     outlet.attach(nullptr);
     outlet.forget();
+    output_stage.reset();  // the next run starts from silence, at its volume
     old = std::move(synth);
   }
 }

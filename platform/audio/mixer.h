@@ -20,7 +20,8 @@ void stop_engine();
 // The mix itself: interleaved stereo floats in -1..1, pulled by an output.
 void render(float* out, std::size_t frames);
 
-// music: interleaved stereo; digital: mono. Sums with headroom, clamps to -1..1.
+// music: interleaved stereo; digital: mono. Sums with headroom; the output
+// stage after it limits the sum softly.
 void mix(const float* music, const float* digital, float* out, std::size_t frames);
 
 }  // namespace audio

@@ -1,6 +1,6 @@
-// Which output pulls the mix: in a window the SDL device, or the thread that
-// stands in for one; headless, virtual time. Whichever starts goes on the exit
-// list, so no output outlives the program.
+// Headless, virtual time pulls the mix (start_virtual); in a window the device
+// does (start_device, device.cpp). Whichever starts goes on the exit list, and
+// shutdown stops whichever runs, so no output outlives the program.
 #include "platform/audio/audio.h"
 #include "platform/audio/device.h"
 #include "platform/audio/mixer.h"
@@ -9,16 +9,6 @@
 #include "platform/process.h"
 
 namespace audio {
-
-void start_device(const Options& options) {
-  shutdown();
-  pc::at_exit(shutdown);
-  Options device_options = options;
-  device_options.load_in_background = true;  // the title shows while the SoundFont loads
-  start_engine(device_options);
-  if (open_device()) return;
-  start_unheard();
-}
 
 bool start_virtual(const Options& options) {
   shutdown();

@@ -17,15 +17,20 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/audio/audio.h"
 #include "platform/dac.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/pic.h"
+#include "platform/process.h"
+#include "platform/text_screen.h"
+#include "platform/window/gentle_palette.h"
 #include "platform/window/window_geometry.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/window_present_path.h"
 #include "platform/window/window_screenshot.h"
+#include "platform/window/window_text_frame.h"
 
 namespace pc {
 namespace {
@@ -33,6 +38,10 @@ namespace {
 constexpr int kFallbackRefreshHz = 60;
 constexpr int kMinimumWindowWidth = kScreenWidth / 2;
 constexpr int kMinimumWindowHeight = kScreenHeight / 2;
+constexpr int kVolumeStep = 10;
+// How long the title says where a screenshot went.
+constexpr std::uint64_t kTitleMessageCycles = kPitHz * 4;
+constexpr const char* kTitle = "QUIRVAN";
 
 // One line for the whole run, though the system tries a second mode after the
 // first fails; its own failure message follows.
@@ -125,25 +134,38 @@ class WindowBackend final : public Backend {
   void wait(WaitReason reason, std::uint64_t deadline) override;
   void poll_input() override;
   void delay_ms(unsigned milliseconds) override;
+  bool show_text_screen(const TextScreen& screen) override;
+  void hold_text_screen() override;
+  void shut_down() override;
+
+  bool start_video();
 
  private:
-  bool start_video();
+  bool open_window();
   bool create_window(int width, int height, bool fullscreen);
   void fall_back_to_surface();
   bool open_renderer();
   bool open_surface();
   void destroy_window();
   bool showing() const { return window_ != nullptr && (texture_ != nullptr || surface_path_); }
-  bool changed() const;
+  bool showing_text() const { return text_ != nullptr && display_mode() == DisplayMode::text; }
+  bool changed();
   // Something new to show that the refresh limit held back.
-  bool present_due_later() const {
-    return showing() && !hidden_ && changed() && !dac().mid_entry();
+  bool present_due_later() { return showing() && !hidden_ && changed() && !dac().mid_entry(); }
+  // The picture of the moment as 640 x 480 ARGB: the text screen, or the
+  // visual page through the DAC (or through the gentle palette).
+  void fill_frame(std::uint32_t* pixels, int pitch_pixels);
+  window::Rect picture_box(int width, int height) const {
+    return fit_ ? window::fit(width, height) : window::letterbox(width, height);
   }
+  void draw_scaled_on_surface(SDL_Surface* surface, const window::Rect& box);
   void schedule_refresh();
   void draw_frame();
   void draw_with_renderer();
   void draw_on_surface();
   void update_palette_tables(const SDL_PixelFormat* surface_format);
+  // The colours the page shows through: the DAC's, or with reduced flashing the gentle ones.
+  const std::array<std::uint32_t, 256>& shown_colours();
   // Runs events and presents until `deadline`; with `stop_on_key`, returns
   // early once a key has gone into the keyboard buffer.
   void run_until(std::uint64_t deadline, bool stop_on_key);
@@ -151,6 +173,8 @@ class WindowBackend final : public Backend {
   bool handle(const SDL_Event& event);
   bool drain_events();
   void toggle_fullscreen();
+  void say_in_title(const std::string& message);
+  void change_volume(int step);
 
   WindowOptions options_;
   std::uint64_t counter_start_;
@@ -182,6 +206,26 @@ class WindowBackend final : public Backend {
   std::array<std::uint32_t, 256> native_{};  // the DAC in the window surface's format
   std::uint64_t native_dac_generation_ = 0;
   std::uint32_t native_format_ = 0;
+
+  // The console's text screen, once it has been shown in the window.
+  const TextScreen* text_ = nullptr;
+  std::uint64_t shown_text_generation_ = 0;
+  bool shown_cursor_ = false;
+  bool shown_text_ = false;
+  bool holding_ = false;
+  bool hold_over_ = false;
+
+  bool fit_ = false;
+  // Fit: the picture at a whole zoom with square pixels, then one linear step.
+  SDL_Texture* prescaled_ = nullptr;
+  SDL_Surface* prescaled_surface_ = nullptr;
+  int prescale_ = 0;
+  window::GentlePalette gentle_;
+  std::array<std::uint32_t, 256> gentle_argb_{};
+  std::uint64_t title_until_ = 0;  // when the title goes back to the program's name
+  int volume_ = 100;
+  bool muted_ = false;
+  window::SavedWindow windowed_;  // the size out of full screen, to be remembered
 };
 
 // The drivers that can show a window here. SDL would otherwise go on to its
@@ -232,6 +276,11 @@ bool WindowBackend::start_video() {
 
 bool WindowBackend::open_display(DisplayMode mode) {
   if (mode == DisplayMode::text) {
+    // The console in the window keeps it: the text screen shows there again.
+    if (text_ != nullptr && window_ != nullptr) {
+      redraw_ = true;
+      return true;
+    }
     close_display();
     return true;
   }
@@ -239,18 +288,41 @@ bool WindowBackend::open_display(DisplayMode mode) {
     redraw_ = true;
     return true;
   }
+  return open_window();
+}
+
+bool WindowBackend::open_window() {
   if (!start_video()) return false;
 
+  SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    SDL_GetDisplayBounds(0, &usable);
+  }
   int scale = options_.scale;
   if (scale <= 0) {
-    SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-      SDL_GetDisplayBounds(0, &usable);
-    }
     scale = window::default_scale(usable.w, usable.h);
+  } else if (scale > window::largest_scale(usable.w, usable.h)) {
+    // Port: a window larger than the screen shows nothing whole; say so and fit.
+    const int fits = window::largest_scale(usable.w, usable.h);
+    std::fprintf(stderr, "quirvan: --scale=%d is larger than the screen; using --scale=%d\n", scale,
+                 fits);
+    scale = fits;
+    options_.scale = fits;
   }
-  if (!create_window(kScreenWidth * scale, kScreenHeight * scale, options_.fullscreen))
-    return false;
+  int width = kScreenWidth * scale, height = kScreenHeight * scale;
+  bool fullscreen = options_.fullscreen;
+  if (options_.remembered) {
+    // Never larger than the desktop now holds, never below the window's minimum.
+    width = std::clamp(options_.remembered->width, kMinimumWindowWidth,
+                       std::max(usable.w, kMinimumWindowWidth));
+    height = std::clamp(options_.remembered->height, kMinimumWindowHeight,
+                        std::max(usable.h, kMinimumWindowHeight));
+    fullscreen = fullscreen || options_.remembered->fullscreen;
+  }
+  fit_ = options_.fit;
+  volume_ = audio::volume();
+  windowed_ = {width, height, false};
+  if (!create_window(width, height, fullscreen)) return false;
   window::DisplayFacts facts;
   const char* video_driver = SDL_GetCurrentVideoDriver();
   facts.video_driver = video_driver != nullptr ? video_driver : "";
@@ -268,12 +340,10 @@ bool WindowBackend::open_display(DisplayMode mode) {
       // A GPU node, but GL fell back to the CPU: a fresh window takes the surface.
       destroy_window();
       opened = false;
-      if (!create_window(kScreenWidth * scale, kScreenHeight * scale, options_.fullscreen))
-        return false;
+      if (!create_window(width, height, fullscreen)) return false;
     } else if (!opened) {
       destroy_window();
-      if (!create_window(kScreenWidth * scale, kScreenHeight * scale, options_.fullscreen))
-        return false;
+      if (!create_window(width, height, fullscreen)) return false;
     }
   }
   if (!opened) opened = open_surface();
@@ -283,7 +353,7 @@ bool WindowBackend::open_display(DisplayMode mode) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
-  show_pointer(!options_.fullscreen);
+  show_pointer(!fullscreen);
 
   SDL_DisplayMode display{};
   const int index = SDL_GetWindowDisplayIndex(window_);
@@ -300,8 +370,8 @@ bool WindowBackend::open_display(DisplayMode mode) {
 bool WindowBackend::create_window(int width, int height, bool fullscreen) {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("QUIRVAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                             height, flags);
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             flags);
   if (window_ == nullptr) {
     say_no_display(std::string("cannot open a window: ") + SDL_GetError());
     return false;
@@ -334,6 +404,11 @@ bool WindowBackend::open_surface() {
 }
 
 void WindowBackend::destroy_window() {
+  if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
+  if (prescaled_surface_ != nullptr) SDL_FreeSurface(prescaled_surface_);
+  prescaled_ = nullptr;
+  prescaled_surface_ = nullptr;
+  prescale_ = 0;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (staging_ != nullptr) SDL_FreeSurface(staging_);
@@ -349,6 +424,11 @@ void WindowBackend::destroy_window() {
 }
 
 void WindowBackend::close_display() {
+  // The console in the window keeps it for the text screen.
+  if (text_ != nullptr && window_ != nullptr) {
+    redraw_ = true;
+    return;
+  }
   destroy_window();
   set_next_refresh(kNoRefresh);
   if (video_started_) {
@@ -358,9 +438,51 @@ void WindowBackend::close_display() {
   }
 }
 
-bool WindowBackend::changed() const {
-  return !shown_once_ || redraw_ || video().generation != shown_video_generation_ ||
-         dac().generation() != shown_dac_generation_;
+void WindowBackend::shut_down() {
+  if (window_ != nullptr && !options_.state_path.empty()) {
+    window::SavedWindow state = windowed_;
+    state.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!window::save_window_state(options_.state_path, state)) {
+      std::fprintf(stderr, "quirvan: cannot remember the window in %s\n",
+                   options_.state_path.c_str());
+    }
+  }
+  text_ = nullptr;
+  close_display();
+}
+
+bool WindowBackend::show_text_screen(const TextScreen& screen) {
+  text_ = &screen;
+  if (window_ == nullptr && !open_window()) {
+    text_ = nullptr;
+    return false;
+  }
+  if (showing_text()) present(true);
+  return true;
+}
+
+void WindowBackend::hold_text_screen() {
+  if (!showing_text() || window_ == nullptr) return;
+  present(true);
+  clear_keyboard();
+  holding_ = true;
+  hold_over_ = false;
+  while (!hold_over_ && keyboard_empty()) {
+    run_until(now() + kPitHz, true);
+    check_signals();  // SIGTERM ends the wait too
+  }
+  holding_ = false;
+}
+
+bool WindowBackend::changed() {
+  if (!shown_once_ || redraw_) return true;
+  if (showing_text()) {
+    return !shown_text_ || text_->generation() != shown_text_generation_ ||
+           window::cursor_on_at(now()) != shown_cursor_;
+  }
+  return shown_text_ || video().generation != shown_video_generation_ ||
+         dac().generation() != shown_dac_generation_ ||
+         (options_.reduced_flashing && gentle_.moving());
 }
 
 void WindowBackend::present(bool force) {
@@ -422,6 +544,16 @@ void WindowBackend::refresh(std::uint64_t t) {
 }
 
 void WindowBackend::draw_frame() {
+  if (title_until_ != 0 && now() >= title_until_) {
+    SDL_SetWindowTitle(window_, kTitle);
+    title_until_ = 0;
+  }
+  if (showing_text()) {
+    shown_text_generation_ = text_->generation();
+    shown_cursor_ = window::cursor_on_at(now());
+  } else if (options_.reduced_flashing) {
+    gentle_.follow(dac().entries(), now());
+  }
   if (surface_path_) {
     draw_on_surface();
   } else {
@@ -443,16 +575,52 @@ void WindowBackend::draw_frame() {
   }
   shown_video_generation_ = video().generation;
   shown_dac_generation_ = dac().generation();
+  shown_text_ = showing_text();
+}
+
+const std::array<std::uint32_t, 256>& WindowBackend::shown_colours() {
+  if (options_.reduced_flashing) {
+    gentle_argb_ = gentle_.argb();
+    return gentle_argb_;
+  }
+  const Dac& palette = dac();
+  if (!argb_valid_ || argb_dac_generation_ != palette.generation()) {
+    for (std::size_t i = 0; i < argb_.size(); ++i) argb_[i] = to_argb(palette.entries()[i]);
+    argb_dac_generation_ = palette.generation();
+    argb_valid_ = true;
+  }
+  return argb_;
+}
+
+void WindowBackend::fill_frame(std::uint32_t* pixels, int pitch_pixels) {
+  if (showing_text()) {
+    window::draw_text_frame(*text_, shown_cursor_, pixels, pitch_pixels);
+    return;
+  }
+  const std::array<std::uint32_t, 256>& colours = shown_colours();
+  const VideoMemory& memory = video();
+  const auto& page = memory.pages[static_cast<std::size_t>(memory.visual_page & 1)];
+  for (int y = 0; y < kScreenHeight; ++y) {
+    std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch_pixels;
+    const std::uint8_t* source = page.data() + static_cast<std::ptrdiff_t>(y) * kScreenWidth;
+    for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[source[x]];
+  }
 }
 
 void WindowBackend::update_palette_tables(const SDL_PixelFormat* surface_format) {
   const Dac& palette = dac();
   if (surface_format == nullptr) {
-    if (!argb_valid_ || argb_dac_generation_ != palette.generation()) {
-      for (std::size_t i = 0; i < argb_.size(); ++i) argb_[i] = to_argb(palette.entries()[i]);
-      argb_dac_generation_ = palette.generation();
-      argb_valid_ = true;
+    shown_colours();
+    return;
+  }
+  if (options_.reduced_flashing) {
+    // The gentle colours move between DAC writes: mapped again for each frame.
+    const std::array<std::uint32_t, 256>& colours = shown_colours();
+    for (std::size_t i = 0; i < native_.size(); ++i) {
+      const std::uint32_t c = colours[i];
+      native_[i] = SDL_MapRGB(surface_format, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
     }
+    native_format_ = 0;
     return;
   }
   if (native_format_ != surface_format->format || native_dac_generation_ != palette.generation()) {
@@ -468,14 +636,14 @@ void WindowBackend::update_palette_tables(const SDL_PixelFormat* surface_format)
 void WindowBackend::draw_on_surface() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
-  const window::Rect box = window::letterbox(surface->w, surface->h);
+  const window::Rect box = picture_box(surface->w, surface->h);
   if (box.w <= 0 || box.h <= 0) return;
   const bool whole = surface != last_surface_ || surface->w != last_surface_w_ ||
                      surface->h != last_surface_h_ || redraw_;
   const VideoMemory& memory = video();
   const auto& page = memory.pages[static_cast<std::size_t>(memory.visual_page & 1)];
   const int scale = box.w / kScreenWidth;
-  const bool direct = surface->format->BytesPerPixel == 4 && scale >= 1 &&
+  const bool direct = !showing_text() && surface->format->BytesPerPixel == 4 && scale >= 1 &&
                       box.w == kScreenWidth * scale && box.h == kScreenHeight * scale;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -506,17 +674,10 @@ void WindowBackend::draw_on_surface() {
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (!direct) {
-    // Other pixel formats, and a window smaller than the picture: SDL converts and scales.
-    update_palette_tables(nullptr);
-    auto* rows = static_cast<std::uint8_t*>(staging_->pixels);
-    for (int y = 0; y < kScreenHeight; ++y) {
-      auto* row =
-          reinterpret_cast<std::uint32_t*>(rows + static_cast<std::ptrdiff_t>(y) * staging_->pitch);
-      const std::uint8_t* source = page.data() + static_cast<std::ptrdiff_t>(y) * kScreenWidth;
-      for (int x = 0; x < kScreenWidth; ++x) row[x] = argb_[source[x]];
-    }
-    SDL_Rect target{box.x, box.y, box.w, box.h};
-    SDL_BlitScaled(staging_, nullptr, surface, &target);
+    // The text screen, other pixel formats, fit, and a window smaller than the
+    // picture: SDL converts and scales.
+    fill_frame(static_cast<std::uint32_t*>(staging_->pixels), staging_->pitch / 4);
+    draw_scaled_on_surface(surface, box);
   }
   if (whole) {
     SDL_UpdateWindowSurface(window_);
@@ -529,29 +690,62 @@ void WindowBackend::draw_on_surface() {
   last_surface_h_ = surface->h;
 }
 
-void WindowBackend::draw_with_renderer() {
-  update_palette_tables(nullptr);
-  const VideoMemory& memory = video();
-  const auto& page = memory.pages[static_cast<std::size_t>(memory.visual_page & 1)];
+void WindowBackend::draw_scaled_on_surface(SDL_Surface* surface, const window::Rect& box) {
+  SDL_Rect target{box.x, box.y, box.w, box.h};
+  const bool whole = box.w % kScreenWidth == 0 && box.h % kScreenHeight == 0;
+  if (fit_ && !whole) {
+    // Sharp at any size: a whole zoom with square pixels, then one linear step.
+    const int k = window::fit_prescale(box);
+    if (prescaled_surface_ == nullptr || prescale_ != k ||
+        prescaled_surface_->format->format != surface->format->format) {
+      if (prescaled_surface_ != nullptr) SDL_FreeSurface(prescaled_surface_);
+      prescaled_surface_ = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth * k, kScreenHeight * k,
+                                                          32, surface->format->format);
+      prescale_ = k;
+    }
+    if (prescaled_surface_ != nullptr && surface->format->BytesPerPixel == 4 &&
+        SDL_BlitScaled(staging_, nullptr, prescaled_surface_, nullptr) == 0 &&
+        SDL_SoftStretchLinear(prescaled_surface_, nullptr, surface, &target) == 0) {
+      return;
+    }
+  }
+  SDL_BlitScaled(staging_, nullptr, surface, &target);
+}
 
+void WindowBackend::draw_with_renderer() {
   void* locked = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &locked, &pitch) == 0) {
-    auto* rows = static_cast<std::uint8_t*>(locked);
-    for (int y = 0; y < kScreenHeight; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(rows + static_cast<std::ptrdiff_t>(y) * pitch);
-      const std::uint8_t* source = page.data() + static_cast<std::ptrdiff_t>(y) * kScreenWidth;
-      for (int x = 0; x < kScreenWidth; ++x) row[x] = argb_[source[x]];
-    }
+    fill_frame(static_cast<std::uint32_t*>(locked), pitch / 4);
     SDL_UnlockTexture(texture_);
   }
 
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const window::Rect box = window::letterbox(width, height);
+  const window::Rect box = picture_box(width, height);
   const SDL_Rect target{box.x, box.y, box.w, box.h};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
+  const bool whole = box.w % kScreenWidth == 0 && box.h % kScreenHeight == 0;
+  if (fit_ && !whole) {
+    const int k = window::fit_prescale(box);
+    if (prescaled_ == nullptr || prescale_ != k) {
+      if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
+      prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                     kScreenWidth * k, kScreenHeight * k);
+      if (prescaled_ != nullptr) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+      prescale_ = k;
+    }
+    if (prescaled_ != nullptr && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
+      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+      SDL_RenderCopy(renderer_, prescaled_, nullptr, &target);
+      SDL_RenderPresent(renderer_);
+      return;
+    }
+  }
   SDL_RenderCopy(renderer_, texture_, nullptr, &target);
   SDL_RenderPresent(renderer_);
 }
@@ -570,6 +764,10 @@ void WindowBackend::run_until(std::uint64_t deadline, bool stop_on_key) {
     if (t >= deadline) return;
     std::uint64_t wake = deadline;
     if (present_due_later()) wake = std::min(wake, last_present_ + refresh_cycles_);
+    if (showing_text() && showing()) {
+      wake = std::min(wake, (t / window::kCursorBlinkCycles + 1) * window::kCursorBlinkCycles);
+    }
+    if (title_until_ != 0) wake = std::min(wake, std::max(title_until_, t));
     // Whole milliseconds, rounded up so that the clock has passed `wake` on return.
     // A second at most, so that the product cannot overflow and signals are seen.
     const std::uint64_t cycles = std::min<std::uint64_t>(wake > t ? wake - t : 0, kPitHz);
@@ -608,9 +806,24 @@ bool WindowBackend::drain_events() {
 bool WindowBackend::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
+      if (holding_) {
+        hold_over_ = true;
+        return true;
+      }
       dos_exit(0);
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) dos_exit(0);
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        if (holding_) {
+          hold_over_ = true;
+          return true;
+        }
+        dos_exit(0);
+      }
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && window_ != nullptr &&
+          (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+        windowed_.width = event.window.data1;
+        windowed_.height = event.window.data2;
+      }
       switch (event.window.event) {
         case SDL_WINDOWEVENT_HIDDEN:
         case SDL_WINDOWEVENT_MINIMIZED:
@@ -643,7 +856,28 @@ bool WindowBackend::handle(const SDL_Event& event) {
           if (event.key.repeat == 0) toggle_fullscreen();
           return false;
         case window::KeyAction::Kind::screenshot:
-          if (event.key.repeat == 0) window::take_screenshot();
+          if (event.key.repeat == 0)
+            say_in_title(window::take_screenshot(showing_text() ? text_ : nullptr));
+          return false;
+        case window::KeyAction::Kind::switch_scaling:
+          if (event.key.repeat == 0) {
+            fit_ = !fit_;
+            redraw_ = true;
+            say_in_title(fit_ ? "scaling: fit" : "scaling: whole multiples");
+          }
+          return false;
+        case window::KeyAction::Kind::mute:
+          if (event.key.repeat == 0) {
+            muted_ = !muted_;
+            audio::set_volume(muted_ ? 0 : volume_);
+            say_in_title(muted_ ? "sound off" : "sound on, volume " + std::to_string(volume_));
+          }
+          return false;
+        case window::KeyAction::Kind::volume_down:
+          change_volume(-kVolumeStep);
+          return false;
+        case window::KeyAction::Kind::volume_up:
+          change_volume(kVolumeStep);
           return false;
         case window::KeyAction::Kind::none:
           return false;
@@ -660,6 +894,19 @@ bool WindowBackend::handle(const SDL_Event& event) {
   }
 }
 
+void WindowBackend::say_in_title(const std::string& message) {
+  if (window_ == nullptr || message.empty()) return;
+  SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + message).c_str());
+  title_until_ = std::max<std::uint64_t>(now() + kTitleMessageCycles, 1);
+}
+
+void WindowBackend::change_volume(int step) {
+  volume_ = std::clamp(volume_ + step, 0, 100);
+  muted_ = false;
+  audio::set_volume(volume_);
+  say_in_title("volume " + std::to_string(volume_));
+}
+
 void WindowBackend::toggle_fullscreen() {
   if (window_ == nullptr) return;
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -672,6 +919,10 @@ void WindowBackend::toggle_fullscreen() {
 
 std::unique_ptr<Backend> make_window_backend(const WindowOptions& options) {
   return std::make_unique<WindowBackend>(options);
+}
+
+bool window_display_available(Backend& backend) {
+  return static_cast<WindowBackend&>(backend).start_video();
 }
 
 }  // namespace pc

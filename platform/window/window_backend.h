@@ -3,18 +3,28 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/backend.h"
 #include "platform/window/window_present_path.h"
+#include "platform/window/window_state.h"
 
 namespace pc {
 
 struct WindowOptions {
   int scale = 0;  // whole-number zoom of 640 x 480; 0 picks one from the desktop
   bool fullscreen = false;
+  bool fit = false;                               // --scaling=fit; else whole multiples
+  bool reduced_flashing = false;                  // what shows of the DAC follows it gently
+  std::optional<window::SavedWindow> remembered;  // the last run's window, when no size was asked
+  std::string state_path;                         // where the window is remembered; "" for nowhere
   // Chosen from what the machine has unless set (the benchmarks compare both).
   std::optional<window::PresentPath> path;
 };
+
+// Starts SDL's video before anything else runs: false, with one line saying
+// why and suggesting --headless, when there is no display to show a window on.
+bool window_display_available(Backend& backend);
 
 // Opens nothing yet: the window comes with the first open_display.
 std::unique_ptr<Backend> make_window_backend(const WindowOptions& options);

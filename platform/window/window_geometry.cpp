@@ -31,4 +31,22 @@ Rect letterbox(int drawable_width, int drawable_height) {
   return {(drawable_width - w) / 2, (drawable_height - h) / 2, w, h};
 }
 
+Rect fit(int drawable_width, int drawable_height) {
+  if (drawable_width <= 0 || drawable_height <= 0) return {};
+  const long by_height = static_cast<long>(drawable_height) * kScreenWidth / kScreenHeight;
+  const int w = static_cast<int>(std::min<long>(drawable_width, by_height));
+  const int h = std::max(1, static_cast<int>(static_cast<long>(w) * kScreenHeight / kScreenWidth));
+  return {(drawable_width - w) / 2, (drawable_height - h) / 2, std::max(w, 1), h};
+}
+
+int fit_prescale(const Rect& fitted) {
+  constexpr int kMostPrescale = 6;
+  const int k = (fitted.w + kScreenWidth - 1) / kScreenWidth;
+  return std::clamp(k, 1, kMostPrescale);
+}
+
+int largest_scale(int usable_width, int usable_height) {
+  return std::max(1, std::min(usable_width / kScreenWidth, usable_height / kScreenHeight));
+}
+
 }  // namespace pc::window

@@ -17,4 +17,13 @@ int default_scale(int usable_width, int usable_height);
 // smaller than 640 x 480 gets the picture shrunk to fit, keeping its shape.
 Rect letterbox(int drawable_width, int drawable_height);
 
+// --scaling=fit: the largest 4:3 rectangle inside the drawable, centred.
+Rect fit(int drawable_width, int drawable_height);
+// The whole-number zoom drawn sharp before a linear scale to `fitted`: the
+// smallest that is not below it (at most 6), so the last step only shrinks.
+int fit_prescale(const Rect& fitted);
+
+// The largest whole-number zoom of 640 x 480 that the desktop holds entirely.
+int largest_scale(int usable_width, int usable_height);
+
 }  // namespace pc::window

@@ -68,6 +68,25 @@ KeyAction translate_key(int keycode, unsigned modifiers) {
   const bool shift = (modifiers & KMOD_SHIFT) != 0;
   const auto key = static_cast<SDL_Keycode>(keycode);
 
+  // Port: the window's own keys; with Ctrl these gave the viewer nothing it reads.
+  if (ctrl && !alt) {
+    switch (key) {
+      case SDLK_F11:
+        return window_only(KeyAction::Kind::switch_scaling);
+      case SDLK_0:
+      case SDLK_KP_0:
+        return window_only(KeyAction::Kind::mute);
+      case SDLK_MINUS:
+      case SDLK_KP_MINUS:
+        return window_only(KeyAction::Kind::volume_down);
+      case SDLK_PLUS:
+      case SDLK_EQUALS:
+      case SDLK_KP_PLUS:
+        return window_only(KeyAction::Kind::volume_up);
+      default:
+        break;
+    }
+  }
   if (key >= SDLK_F1 && key <= SDLK_F10) {
     return extended(static_cast<std::uint8_t>(scan::kF1 + (key - SDLK_F1)));
   }

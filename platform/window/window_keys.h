@@ -14,6 +14,10 @@ struct KeyAction {
     bytes,              // bytes[0..count) go into the keyboard buffer
     toggle_fullscreen,  // Alt+Enter: the window's own
     screenshot,         // F12: the window's own
+    switch_scaling,     // Ctrl+F11: integer or fit
+    mute,               // Ctrl+0
+    volume_down,        // Ctrl+Minus
+    volume_up,          // Ctrl+Plus (or Ctrl+=, its key unshifted)
   };
   Kind kind = Kind::none;
   std::uint8_t bytes[2]{};

@@ -1,7 +1,11 @@
 #include "platform/window/window_screenshot.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -45,18 +49,52 @@ std::filesystem::path next_screenshot_path(const std::filesystem::path& director
   return shot_path(directory, number);
 }
 
-void take_screenshot() {
-  std::error_code error;
-  std::filesystem::path here = std::filesystem::current_path(error);
-  if (error) here = ".";
-  const std::filesystem::path path = next_screenshot_path(here);
-  std::string why;
-  if (write_screenshot(path.string(), why)) {
-    std::fprintf(stderr, "quirvan: screenshot written to %s\n", path.string().c_str());
-  } else {
-    std::fprintf(stderr, "quirvan: cannot write screenshot %s: %s\n", path.string().c_str(),
-                 why.c_str());
+std::filesystem::path pictures_folder(const std::string& home, const std::string& config_home) {
+  namespace fs = std::filesystem;
+  const fs::path config = !config_home.empty() && config_home[0] == '/'
+                              ? fs::path(config_home)
+                              : fs::path(home) / ".config";
+  // user-dirs.dirs holds lines like XDG_PICTURES_DIR="$HOME/Bilder".
+  std::ifstream dirs(config / "user-dirs.dirs");
+  for (std::string line; std::getline(dirs, line);) {
+    const std::string key = "XDG_PICTURES_DIR=\"";
+    if (!line.starts_with(key) || !line.ends_with("\"")) continue;
+    std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+    if (value.starts_with("$HOME")) value = home + value.substr(5);
+    // The home itself is how user-dirs says there is no such folder.
+    while (value.size() > 1 && value.back() == '/') value.pop_back();
+    std::string bare_home = home;
+    while (bare_home.size() > 1 && bare_home.back() == '/') bare_home.pop_back();
+    if (!value.empty() && value[0] == '/' && value != bare_home) return value;
   }
+  return fs::path(home) / "Pictures";
+}
+
+std::filesystem::path screenshot_folder() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path here = fs::current_path(error);
+  if (!error && access(here.c_str(), W_OK) == 0) return here;
+  const char* home = std::getenv("HOME");
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (home == nullptr || *home == '\0') return here;
+  const fs::path pictures = pictures_folder(home, config != nullptr ? config : "");
+  fs::create_directories(pictures, error);
+  return pictures;
+}
+
+std::string take_screenshot(const TextScreen* text) {
+  const std::filesystem::path path = next_screenshot_path(screenshot_folder());
+  std::string why;
+  const bool written = text != nullptr ? write_text_screenshot(path.string(), *text, why)
+                                       : write_screenshot(path.string(), why);
+  if (written) {
+    std::fprintf(stderr, "quirvan: screenshot written to %s\n", path.string().c_str());
+    return "screenshot " + path.string();
+  }
+  std::fprintf(stderr, "quirvan: cannot write screenshot %s: %s\n", path.string().c_str(),
+               why.c_str());
+  return "no screenshot: " + why;
 }
 
 }  // namespace pc::window

@@ -1,8 +1,14 @@
-// F12: the visual page through the DAC as a numbered PNG in the current directory.
+// F12: the visual page through the DAC as a numbered PNG, in the current
+// directory when it can be written, else in the user's pictures folder.
+// Port: a program started from a menu has a folder it cannot write as its own.
 #pragma once
 
 #include <filesystem>
 #include <string>
+
+namespace pc {
+class TextScreen;
+}
 
 namespace pc::window {
 
@@ -10,7 +16,15 @@ namespace pc::window {
 // the shots sort in the order they were taken.
 std::filesystem::path next_screenshot_path(const std::filesystem::path& directory);
 
-// Writes the shot and says on standard error where it went (or why not).
-void take_screenshot();
+// The user's pictures folder (XDG_PICTURES_DIR from user-dirs.dirs, else
+// ~/Pictures); `home` and `config_home` as the environment gives them.
+std::filesystem::path pictures_folder(const std::string& home, const std::string& config_home);
+// The current directory when it can be written, else the pictures folder.
+std::filesystem::path screenshot_folder();
+
+// Writes the shot and says on standard error where it went (or why not);
+// returns the same words, short, for the window's title.
+// `text`: the text screen is what shows, and is what the shot holds.
+std::string take_screenshot(const TextScreen* text = nullptr);
 
 }  // namespace pc::window

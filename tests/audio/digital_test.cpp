@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -126,6 +127,24 @@ TEST(DigitalDriver, ASecondCutSoonAfterTheFirstStillFades) {
     }
     for (std::size_t i = audio::kFadeFrames; i < after.size(); ++i) EXPECT_EQ(after[i], 0.0f);
   }
+}
+
+// A sound that cuts another comes in as the other goes out: no step either way.
+TEST(DigitalDriver, ACutByALoudSoundDoesNotStep) {
+  audio::Digital d;
+  d.play(std::vector<float>(10000, 0.8f));
+  const auto before = play(d, 1000);
+  d.play(std::vector<float>(10000, -0.8f));
+  const auto after = play(d, 1000);
+  float step = std::fabs(after.front() - before.back());
+  for (std::size_t i = 1; i < after.size(); ++i)
+    step = std::max(step, std::fabs(after[i] - after[i - 1]));
+  EXPECT_LE(step, 2 * 0.8f / audio::kFadeFrames + 1e-4f);
+  EXPECT_FLOAT_EQ(after.back(), -0.8f);
+  // A sound that starts on silence starts as it is.
+  audio::Digital fresh;
+  fresh.play(std::vector<float>(100, 0.8f));
+  EXPECT_FLOAT_EQ(play(fresh, 1).front(), 0.8f);
 }
 
 TEST(DigitalDriver, EndsWithItsClip) {

@@ -66,7 +66,9 @@ ViewerRun run_viewer(const std::string& dir, const std::string& name,
   const std::string samples = support::read_file(wav);
   run.wav.assign(samples.begin(), samples.end());
   std::istringstream err(outcome.err);
-  for (std::string line; std::getline(err, line);) run.errors.push_back(line);
+  // The viewer's own lines; a synthesizer library may add its own complaints.
+  for (std::string line; std::getline(err, line);)
+    if (line.starts_with("quirvan:")) run.errors.push_back(line);
   return run;
 }
 
@@ -108,13 +110,29 @@ TEST(HeadlessAudio, MusicLoopsAtItsLengthAndTheMixRepeats) {
 
 TEST(HeadlessAudio, WithoutASoundFontTheMusicStillLoopsSilently) {
   const std::string dir = support::fresh_dir("audio_nosf").string();
+  // A file that can be read but holds no SoundFont: one missing is a usage error.
+  support::write_file(dir + "/none.sf2", "not a SoundFont");
   const ViewerRun run = run_viewer(dir, "a", "--soundfont=" + dir + "/none.sf2");
   EXPECT_EQ(run.errors, std::vector<std::string>{"quirvan: cannot load the SoundFont " + dir +
                                                  "/none.sf2; music is silent"});
   ASSERT_EQ(run.starts.size(), 6u);
   EXPECT_EQ(run.starts[5] - run.starts[4], 19);
   EXPECT_GT(rms(run.wav, 0.0, 0.3), 3000.0);  // the sound plays all the same
-  EXPECT_EQ(rms(run.wav, 0.5, 1.0), 0.0);     // and nothing else
+  // and nothing else: the fixture's sound is pure offset, whose slow return
+  // through the output's DC filter is all there is, far below hearing.
+  EXPECT_LT(rms(run.wav, 0.5, 1.0), 30.0);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(HeadlessAudio, VolumeScalesTheWholeMix) {
+  const std::string dir = support::fresh_dir("audio_volume").string();
+  const ViewerRun full = run_viewer(dir, "full");
+  const ViewerRun half = run_viewer(dir, "half", "--volume=50");
+  const ViewerRun none = run_viewer(dir, "none", "--volume=0");
+  const double loud = rms(full.wav, 0.0, 0.3);
+  ASSERT_GT(loud, 3000.0);
+  EXPECT_NEAR(rms(half.wav, 0.0, 0.3) / loud, 0.5, 0.05);
+  EXPECT_EQ(rms(none.wav, 0.0, 1.0), 0.0);
   std::filesystem::remove_all(dir);
 }
 

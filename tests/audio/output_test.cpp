@@ -1,7 +1,8 @@
-// The mix and its headless output: headroom and clamping, 16-bit conversion,
+// The mix and its headless output: headroom, the soft limit, 16-bit conversion,
 // the WAV file, and music status in virtual time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -10,6 +11,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/audio/mixer.h"
+#include "platform/audio/output_stage.h"
 #include "platform/audio/wav_writer.h"
 #include "tests/support/bytes.h"
 #include "tests/support/outputs.h"
@@ -17,15 +19,16 @@
 
 namespace {
 
-TEST(Mix, SumsWithHeadroomAndClamps) {
+// The sum keeps what goes over full scale; the output stage after it bends it back.
+TEST(Mix, SumsWithHeadroom) {
   struct Case {
     float left, right, digital;
     float out_left, out_right;
   };
   const Case cases[] = {
       {0.0f, 0.0f, 0.0f, 0.0f, 0.0f},      {0.5f, -0.5f, 0.0f, 0.35f, -0.35f},
-      {0.0f, 0.0f, 1.0f, 0.7f, 0.7f},      {1.0f, 1.0f, 1.0f, 1.0f, 1.0f},
-      {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f}, {1.0f, -1.0f, 0.5f, 1.0f, -0.35f},
+      {0.0f, 0.0f, 1.0f, 0.7f, 0.7f},      {1.0f, 1.0f, 1.0f, 1.4f, 1.4f},
+      {-1.0f, -1.0f, -1.0f, -1.4f, -1.4f}, {1.0f, -1.0f, 0.5f, 1.05f, -0.35f},
   };
   for (const Case& c : cases) {
     const float music[2] = {c.left, c.right};
@@ -34,6 +37,47 @@ TEST(Mix, SumsWithHeadroomAndClamps) {
     EXPECT_NEAR(out[0], c.out_left, 1e-6);
     EXPECT_NEAR(out[1], c.out_right, 1e-6);
   }
+}
+
+TEST(OutputStage, LimitsSoftlyNeverPastFullScale) {
+  struct Case {
+    float in, low, high;
+  };
+  const Case cases[] = {
+      {0.0f, 0.0f, 0.0f},    {0.5f, 0.5f, 0.5f},
+      {-0.8f, -0.8f, -0.8f}, {0.9f, 0.85f, 0.9f},
+      {1.4f, 0.95f, 1.0f},   {-1.4f, -1.0f, -0.95f},
+      {100.0f, 0.99f, 1.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    const float out = audio::soft_limit(c.in);
+    EXPECT_GE(out, c.low) << c.in;
+    EXPECT_LE(out, c.high) << c.in;
+  }
+  // Smooth: no value jumps past its neighbours.
+  for (float x = 0.0f; x < 3.0f; x += 0.01f)
+    EXPECT_LE(audio::soft_limit(x + 0.01f) - audio::soft_limit(x), 0.0100001f) << x;
+}
+
+TEST(OutputStage, TakesAwayAnOffsetAndGlidesToANewVolume) {
+  audio::OutputStage stage;
+  std::vector<float> block(2 * 44100, 0.3f);  // a second of pure offset
+  stage.process(block.data(), 44100);
+  EXPECT_LT(std::abs(block[2 * 44100 - 1]), 0.001f);
+
+  audio::OutputStage loud;
+  std::vector<float> tone(2 * 4410);
+  for (std::size_t i = 0; i < 4410; ++i)
+    tone[2 * i] = tone[2 * i + 1] = (i / 50) % 2 == 0 ? 0.5f : -0.5f;
+  loud.process(tone.data(), 2205);
+  loud.set_gain(0.0f);  // mute in the middle of a crest
+  loud.process(tone.data() + 2 * 2205, 2205);
+  float largest_step = 0.0f;
+  for (std::size_t i = 2205; i < 2255; ++i)
+    if ((i / 50) == ((i + 1) / 50))
+      largest_step = std::max(largest_step, std::abs(tone[2 * i + 2] - tone[2 * i]));
+  EXPECT_LT(largest_step, 0.01f);
+  EXPECT_LT(std::abs(tone[2 * 4409]), 0.001f);
 }
 
 TEST(Mix, SixteenBitSamples) {
@@ -66,7 +110,10 @@ audio::Options silent_options(const std::string& wav) {
 
 std::vector<std::uint8_t> render_sound_to_wav(const std::string& path) {
   audio::start_virtual(silent_options(path));
-  std::vector<std::uint8_t> sound(5512, 255);  // half a second at 11,025 Hz
+  // Half a second at 11,025 Hz of a 100 Hz square wave around the centre: no
+  // DC for the output's filter to take away; sample 2,750 is mid-crest.
+  std::vector<std::uint8_t> sound(5512);
+  for (std::size_t i = 0; i < sound.size(); ++i) sound[i] = (i + 28) % 110 < 55 ? 255 : 1;
   audio::advance_to(1000);
   audio::digi_play(sound.data(), static_cast<std::uint16_t>(sound.size()), 11025);
   audio::advance_to(44100);
@@ -98,7 +145,8 @@ TEST(WavOutput, HeaderSizesAndTheSoundInPlace) {
   EXPECT_EQ(sample(wav, 1000 + 11000, 0), sample(wav, 1000 + 11000, 1));
   const std::size_t end = 1000 + 22048;               // 5,512 samples x 4, give or take the filter
   EXPECT_LT(std::abs(sample(wav, end - 2, 0)), 400);  // faded, no click
-  EXPECT_EQ(sample(wav, end + 200, 0), 0);
+  // What is left is the slow tail of the output's DC filter, far under a click.
+  EXPECT_LT(std::abs(sample(wav, end + 200, 0)), 164);  // 0.5% of full scale
   std::remove(path.c_str());
 }
 

@@ -114,6 +114,10 @@ TEST(Markup, WarnsAboutLinesTheWindowCannotShow) {
       {"75 run over the frame", "ok\n" + std::string(75, 'x'), "nota.txt:2: line of 75"},
       {"a tab is eight", std::string(67, 'x') + "\t", "line of 75"},
       {"an escape takes no room", "{color ROJO}" + std::string(74, 'x'), nullptr},
+      // The byte after an escape is always one glyph, a tab too.
+      {"a tab after an escape is one glyph", "{color ROJO}\t" + std::string(73, 'x'),
+       "nota.txt:1: a tab right after a colour escape is drawn as the glyph ○"},
+      {"a tab before an escape is eight", "\t{color ROJO}" + std::string(67, 'x'), "line of 75"},
       {"escape before a line end", "{color ROJO}\nx", "drawn as a glyph"},
       {"escape at the end", "x{color ROJO}", "needs a character after it"},
   };
@@ -148,6 +152,15 @@ TEST(Markup, SkipsAByteOrderMarkAndHintsAtLatin1) {
             std::string::npos)
       << latin1.errors[0].what();
   EXPECT_NE(std::string(latin1.errors[0].what()).find("save it as UTF-8"), std::string::npos);
+  // Saved as "Unicode": one error naming it, not one for each 0 byte.
+  for (const std::string& utf16 :
+       {std::string("\xFF\xFEh\0o\0\n\0", 8), std::string("\xFE\xFF\0h\0o\0\n", 8)}) {
+    const Article a = read_article_markup(utf16, "a.txt");
+    ASSERT_EQ(a.errors.size(), 1u);
+    EXPECT_NE(std::string(a.errors[0].what()).find("a.txt:1:1: the file is UTF-16"),
+              std::string::npos)
+        << a.errors[0].what();
+  }
 }
 
 std::vector<std::string> words_of(const std::string& text) {
@@ -197,6 +210,11 @@ TEST(Markup, ReflowFillsParagraphsAndKeepsEveryWord) {
   EXPECT_NE(back.find("\n\n  código    que   no se toca\n\ttabla\t1\n\n"), std::string::npos);
   // An escape keeps the character it colours: it never ends up before a line end.
   EXPECT_EQ(lines.back(), "corto fin {color ROJO} rojo");
+
+  // A listing in colour: what starts with a blank after its colour stays too.
+  const std::string listing = "Antes:\n{color AZUL}  int x;\n{color AZUL}  x = 1;\ndespués";
+  const Article coloured = read_article_markup(listing, "b.txt", fill);
+  EXPECT_EQ(markup_from_article(coloured.text), listing);
 }
 
 TEST(Markup, ColoursCarriedToLaterLinesAreWarnedOrRepeated) {
@@ -222,7 +240,9 @@ TEST(Markup, ColoursCarriedToLaterLinesAreWarnedOrRepeated) {
        "C193cuatro"},
       {"two runs, a tab kept before the escape",
        "{color ROJO}uno\n\tdos\n{color 7}tres\ncuatro",
-       {"a.txt:2: the colour ROJO", "a.txt:4: the colour 7 set on line 3 colours line 4 only"},
+       {"a.txt:2: the colour ROJO",
+        "a.txt:4: the colour 7 set on line 3 colours line 4 only while line 3 is in the "
+        "window; scrolled past it, it is drawn in NEGROG"},
        "\xFE"
        "C195uno\n\t\xFE"
        "C195dos\n\xFE"

@@ -127,6 +127,30 @@ TEST(Title, GradientsKeepTheirShadesWithErrorDiffusion) {
   EXPECT_NEAR(nearest.worst_distance, 127.5, 1);
 }
 
+// A colour no mix of the fixed ones can make (cyan) beside mid grey: the
+// error it leaves must not pile up and smear over the grey.
+TEST(Title, ColoursOutsideTheFixedOnesDoNotSmearTheirNeighbours) {
+  std::vector<std::uint8_t> rgb(kPixels * 3, 128);
+  for (std::size_t i = 0; i < kPixels; ++i) {
+    if (i % 640 < 320) rgb[3 * i] = 0, rgb[3 * i + 1] = rgb[3 * i + 2] = 255;
+  }
+  const TitlePicture t = convert_title(encode_png(640, 480, SPNG_COLOR_TYPE_TRUECOLOR, rgb), "t");
+  const Palette& pal = viewer_palette_8bit();
+  // Each channel's mean over the grey's 16 columns next to the cyan, row by row.
+  int worst = 0;
+  for (std::size_t y = 0; y < 480; ++y) {
+    for (int k = 0; k < 3; ++k) {
+      int sum = 0;
+      for (std::size_t x = 320; x < 336; ++x) {
+        const Rgb c = pal[t.pixels[y * 640 + x]];
+        sum += k == 0 ? c.r : k == 1 ? c.g : c.b;
+      }
+      worst = std::max(worst, std::abs(sum / 16 - 128));
+    }
+  }
+  EXPECT_LE(worst, 16);  // 42 when the error piles up
+}
+
 TEST(Title, IndexedPicturesInAnotherPaletteAreMapped) {
   spng_plte plte{};
   plte.n_entries = 3;

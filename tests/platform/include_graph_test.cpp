@@ -82,7 +82,8 @@ TEST(IncludeGraph, OnlyTheDriverInterfaceAndTheBackendsReachTheSoundHardware) {
   for (const char* folder : {"platform", "app", "viewer", "display", "timing", "sound"}) {
     for (const auto& [file, included] : includes_under(folder)) {
       if (starts_with(file, "platform/audio/") || file == "platform/int66.cpp" ||
-          starts_with(file, "platform/headless/") || starts_with(file, "platform/window/"))
+          starts_with(file, "platform/headless/") || starts_with(file, "platform/window/") ||
+          starts_with(file, "platform/web/"))
         continue;
       for (const std::string& header : included)
         EXPECT_FALSE(starts_with(header, "platform/audio/")) << file << " includes " << header;

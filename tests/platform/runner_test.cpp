@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/viewer.h"
+#include "tests/support/x_server.h"
 
 namespace {
 
@@ -164,8 +165,10 @@ TEST(Runner, WithoutThe256ColourModeTheViewerRunsIn16Colours) {
 }
 
 TEST(Runner, EndOfInputAtTheDisclaimerIsAClearError) {
+  const support::XServer x;
+  ASSERT_TRUE(x.running()) << x.error();
   const fs::path dir = fixture_dir("eof");
-  const auto r = run_viewer({}, dir, "/dev/null");
+  const auto r = run_viewer({"--console=terminal"}, dir, "/dev/null", x.display());
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("quirvan: end of input while waiting for a key\n"), std::string::npos)
       << r.err;
@@ -174,9 +177,44 @@ TEST(Runner, EndOfInputAtTheDisclaimerIsAClearError) {
 TEST(Runner, APipeIsReadByteByByte) {
   const fs::path dir = fixture_dir("pipe");
   write_file(dir / "keys.txt", "n");
-  const auto r = run_viewer({}, dir, (dir / "keys.txt").string());
+  const support::XServer x;
+  ASSERT_TRUE(x.running()) << x.error();
+  const auto r = run_viewer({"--console=terminal"}, dir, (dir / "keys.txt").string(), x.display());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out.substr(r.out.size() - 11), "CARETA!!!!!");
+}
+
+// Mistakes on the command line are told before anything starts: no disclaimer.
+TEST(Runner, CommandLineMistakesAreUsageErrorsBeforeTheDisclaimer) {
+  const fs::path dir = fixture_dir("usage");
+  fs::create_directories(dir / "folder");
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"--file=missing.dat"}, "quirvan: --file: no such file: missing.dat\n"},
+      {{"--file=folder"}, "quirvan: --file: folder is a folder, not a file\n"},
+      {{"--soundfont=none.sf2"}, "quirvan: --soundfont: no such file: none.sf2\n"},
+      {{"--headless", "--file=missing.dat"}, "quirvan: --file: no such file: missing.dat\n"},
+  };
+  for (const Case& c : cases) {
+    const auto r = run_viewer(c.args, dir);
+    EXPECT_EQ(r.status, 2) << c.args[0];
+    EXPECT_EQ(r.out, "") << c.args[0];
+    EXPECT_EQ(r.err, c.says) << c.args[0];
+  }
+}
+
+TEST(Runner, ShortHelpIsHelpAndListsTheKeys) {
+  const fs::path dir = fixture_dir("help");
+  const auto h = run_viewer({"-h"}, dir);
+  const auto help = run_viewer({"--help"}, dir);
+  EXPECT_EQ(h.status, 0);
+  EXPECT_EQ(h.out, help.out);
+  EXPECT_NE(h.out.find("--reduced-flashing"), std::string::npos);
+  EXPECT_NE(h.out.find("Keys:"), std::string::npos);
+  EXPECT_NE(h.out.find("F10"), std::string::npos);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/console_charset.h"
 #include "platform/dos.h"
 #include "platform/files.h"
 #include "platform/heap.h"
@@ -151,12 +151,18 @@ TEST_F(Files, NamesIgnoreCaseAsOnDos) {
   EXPECT_EQ(dos_fopen((dir / "MISSING.DAT").c_str(), "rb"), nullptr);
 }
 
-TEST(Console, CodePage437BecomesUtf8OnlyWhenAsked) {
+TEST(Console, CodePage437InTheLocalesCharset) {
   const std::string question =
       "\xA8"
       "Acepta esto?[Si/No]\n\t\xA4\xDB";
-  EXPECT_EQ(pc::console_text(question, true), "¿Acepta esto?[Si/No]\n\tñ█");
-  EXPECT_EQ(pc::console_text(question, false), question);
+  EXPECT_EQ(pc::cp437_in_codeset(question, "UTF-8"), "¿Acepta esto?[Si/No]\n\tñ█");
+  // Latin-1 has the question mark and the ñ; the block is transliterated.
+  EXPECT_EQ(pc::cp437_in_codeset(question, "ISO-8859-1"),
+            "\xBF"
+            "Acepta esto?[Si/No]\n\t\xF1?");
+  const std::string ascii = pc::cp437_in_codeset(question, "ANSI_X3.4-1968");
+  EXPECT_EQ(ascii.substr(1, 19), "Acepta esto?[Si/No]");
+  for (const char c : ascii) EXPECT_LT(static_cast<unsigned char>(c), 0x80u) << ascii;
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
-// The terminal is given back as it was found on every way out.
+// The console on a terminal: the keys as the BIOS gave them, Ctrl-C, the
+// texts shown at once, and the terminal given back as it was found on every
+// way out. The viewer runs on a pty, with a virtual X server for its window.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "tests/support/viewer.h"
+#include "tests/support/x_server.h"
 
 namespace {
 
@@ -49,6 +52,39 @@ pid_t other_thread(pid_t pid, int signal) {
 
 class TerminalRestored : public ::testing::TestWithParam<Ending> {};
 
+// The viewer on a pty of its own, in a fresh issue directory.
+struct PtyRun {
+  support::XServer x;
+  int master = -1, slave = -1;
+  pid_t child = -1;
+  termios before{};
+  std::string seen;
+
+  explicit PtyRun(const std::string& name, const char* extra_arg = nullptr,
+                  const char* audio_driver = "dummy");
+  ~PtyRun() {
+    if (child > 0 && waitpid(child, nullptr, WNOHANG) == 0) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+    close(master);
+    close(slave);
+  }
+  // Waits (with a generous bound) until the viewer has the terminal unbuffered.
+  bool wait_unbuffered();
+  // Types `keys` at once, then reads what comes for `ms` milliseconds.
+  void type(const std::string& keys, int ms);
+  // Waits for the end: the exit status, or -1.
+  int wait_exit();
+  // Reads until `text` has been seen or `ms` milliseconds have passed.
+  bool wait_for(const std::string& text, int ms);
+  int count(const std::string& text) const {
+    int n = 0;
+    for (auto at = seen.find(text); at != std::string::npos; at = seen.find(text, at + 1)) ++n;
+    return n;
+  }
+};
+
 // Reads what the child wrote, for up to `ms` milliseconds.
 void drain(int master, std::string& seen, int ms) {
   pollfd fd{master, POLLIN, 0};
@@ -61,16 +97,12 @@ void drain(int master, std::string& seen, int ms) {
   }
 }
 
-TEST_P(TerminalRestored, AfterTheProcessEnds) {
-  const Ending& e = GetParam();
-  const auto dir = support::fixture_dir(std::string("pty_") + e.name);
-  int master = -1, slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  termios before{};
-  ASSERT_EQ(tcgetattr(slave, &before), 0);
-  ASSERT_NE(before.c_lflag & ICANON, 0u);
-
-  const pid_t child = fork();
+PtyRun::PtyRun(const std::string& name, const char* extra_arg, const char* audio_driver) {
+  if (!x.running()) return;
+  const auto dir = support::fixture_dir("pty_" + name);
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return;
+  tcgetattr(slave, &before);
+  child = fork();
   if (child == 0) {
     setsid();
     ioctl(slave, TIOCSCTTY, 0);
@@ -79,25 +111,69 @@ TEST_P(TerminalRestored, AfterTheProcessEnds) {
     dup2(slave, STDERR_FILENO);
     close(master);
     if (chdir(dir.c_str()) != 0) _exit(126);
-    unsetenv("DISPLAY");
+    setenv("DISPLAY", x.display().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     // SDL's own audio thread blocks the ending signals; with no device the
     // viewer's thread that pulls the mix at real time stands in, and takes them.
-    setenv("SDL_AUDIODRIVER", e.to_other_thread ? "no-such-driver" : "dummy", 1);
-    execl(support::viewer_binary(), support::viewer_binary(), static_cast<char*>(nullptr));
+    setenv("SDL_AUDIODRIVER", audio_driver, 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    // None of the user's settings, and nothing left in their state folder.
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+    execl(support::viewer_binary(), support::viewer_binary(), extra_arg,
+          static_cast<char*>(nullptr));
     _exit(127);
   }
-  ASSERT_GT(child, 0);
+}
 
-  // Wait (with a generous bound) until the viewer has the terminal unbuffered.
-  std::string seen;
+bool PtyRun::wait_unbuffered() {
+  if (child <= 0) return false;
   termios now{};
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     drain(master, seen, 20);
-    ASSERT_EQ(tcgetattr(slave, &now), 0);
-    if ((now.c_lflag & ICANON) == 0) break;
+    if (tcgetattr(slave, &now) != 0) return false;
+    if ((now.c_lflag & ICANON) == 0) return (now.c_lflag & ECHO) == 0;
   }
-  ASSERT_EQ(now.c_lflag & (ICANON | ECHO), 0u) << seen;
+  return false;
+}
+
+void PtyRun::type(const std::string& keys, int ms) {
+  if (!keys.empty() && write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+    return;
+  drain(master, seen, ms);
+}
+
+int PtyRun::wait_exit() {
+  int wstatus = 0;
+  for (int i = 0; i < 1000; ++i) {
+    if (waitpid(child, &wstatus, WNOHANG) == child) {
+      drain(master, seen, 0);
+      child = -1;
+      return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    }
+    drain(master, seen, 20);
+  }
+  return -1;
+}
+
+bool PtyRun::wait_for(const std::string& text, int ms) {
+  for (int waited = 0; seen.find(text) == std::string::npos && waited < ms; waited += 20)
+    drain(master, seen, 20);
+  return seen.find(text) != std::string::npos;
+}
+
+TEST_P(TerminalRestored, AfterTheProcessEnds) {
+  const Ending& e = GetParam();
+  PtyRun run(e.name, nullptr, e.to_other_thread ? "no-such-driver" : "dummy");
+  ASSERT_TRUE(run.x.running()) << run.x.error();
+  ASSERT_GT(run.child, 0);
+  ASSERT_NE(run.before.c_lflag & ICANON, 0u);
+  ASSERT_TRUE(run.wait_unbuffered()) << run.seen;
+  const pid_t child = run.child;
+  const int master = run.master;
+  const int slave = run.slave;
+  const termios before = run.before;
+  std::string& seen = run.seen;
 
   if (e.signal != 0 && e.to_other_thread) {
     // The terminal may be unbuffered a moment before the audio output starts.
@@ -116,25 +192,84 @@ TEST_P(TerminalRestored, AfterTheProcessEnds) {
       drain(master, seen, 50);
     }
   }
-  int wstatus = 0;
-  for (int i = 0; i < 500 && waitpid(child, &wstatus, WNOHANG) == 0; ++i) drain(master, seen, 20);
-  ASSERT_TRUE(WIFEXITED(wstatus)) << seen;
-  EXPECT_EQ(WEXITSTATUS(wstatus), e.status) << seen;
+  EXPECT_EQ(run.wait_exit(), e.status) << seen;
 
   termios after{};
   ASSERT_EQ(tcgetattr(slave, &after), 0);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
-  close(master);
-  close(slave);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, TerminalRestored,
-    ::testing::Values(Ending{"refused", "n", 0, 1}, Ending{"ctrl_c_is_harmless", "\x03n", 0, 1},
+    ::testing::Values(Ending{"refused", "n", 0, 1},
+                      Ending{"ctrl_c_ends_the_disclaimer", "\x03", 0, 130},
                       Ending{"sigterm", "", SIGTERM, 128 + SIGTERM},
                       Ending{"sighup", "", SIGHUP, 128 + SIGHUP},
                       Ending{"sigterm_on_an_audio_thread", "", SIGTERM, 128 + SIGTERM, true}),
     [](const ::testing::TestParamInfo<Ending>& c) { return std::string(c.param.name); });
+
+constexpr const char* kQuestion = "Acepta esto?[Si/No]";
+
+// What a terminal sends for one key asks the question as often as the BIOS's
+// bytes for it would: an arrow is two bytes, a ñ one.
+struct KeyAsks {
+  const char* name;
+  std::string sent;
+  int questions;
+  bool accepts = false;  // As on the PC: Del's scan code 53h is the letter S
+};
+void PrintTo(const KeyAsks& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TerminalKey : public ::testing::TestWithParam<KeyAsks> {};
+
+TEST_P(TerminalKey, AsksTheQuestionAsOftenAsItsBiosBytes) {
+  const KeyAsks& k = GetParam();
+  PtyRun run(k.name);
+  ASSERT_TRUE(run.x.running()) << run.x.error();
+  ASSERT_TRUE(run.wait_unbuffered()) << run.seen;
+  const int before = run.count(kQuestion);
+  run.type(k.sent, 300);
+  if (k.accepts) {
+    EXPECT_TRUE(run.wait_for("Joya,", 10000)) << run.seen;
+    kill(run.child, SIGTERM);
+    EXPECT_EQ(run.wait_exit(), 128 + SIGTERM);
+  } else {
+    // The answer that ends it shows that every byte before it was read.
+    run.type("n", 0);
+    EXPECT_EQ(run.wait_exit(), 1) << run.seen;
+  }
+  EXPECT_EQ(run.count(kQuestion) - before, k.questions) << run.seen;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TerminalKey,
+    ::testing::Values(KeyAsks{"up", "\x1b[A", 2}, KeyAsks{"del", "\x1b[3~", 1, true},
+                      KeyAsks{"enye", "\xc3\xb1", 1}, KeyAsks{"letter", "x", 1}),
+    [](const ::testing::TestParamInfo<KeyAsks>& c) { return std::string(c.param.name); });
+
+TEST(TerminalConsole, TheAnswerShowsAtOnceNotAtTheExit) {
+  PtyRun run("at_once");
+  ASSERT_TRUE(run.x.running()) << run.x.error();
+  ASSERT_TRUE(run.wait_unbuffered()) << run.seen;
+  run.type("s", 0);
+  EXPECT_TRUE(run.wait_for("Joya,Bancame un cacho...", 10000)) << run.seen;
+  // Still running: the text came while the title was being shown.
+  EXPECT_EQ(waitpid(run.child, nullptr, WNOHANG), 0);
+  kill(run.child, SIGTERM);
+  EXPECT_EQ(run.wait_exit(), 128 + SIGTERM);
+}
+
+TEST(TerminalConsole, ThePromptStartsOnANewLine) {
+  PtyRun run("new_line");
+  ASSERT_TRUE(run.x.running()) << run.x.error();
+  ASSERT_TRUE(run.wait_unbuffered()) << run.seen;
+  run.type("n", 0);
+  EXPECT_EQ(run.wait_exit(), 1);
+  // The viewer's text ends without a line feed; the platform adds one (the pty makes it CR LF).
+  EXPECT_TRUE(run.seen.ends_with("CARETA!!!!!\r\n")) << run.seen;
+}
 
 }  // namespace

@@ -21,17 +21,24 @@ namespace {
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
-// The environment of this process without a display or a real audio driver.
+std::filesystem::path private_xdg_dir();
+
+// The environment of this process without a display or a real audio driver,
+// and without the user's settings: the config and state folders are the test's own.
 std::vector<std::string> deviceless_environment() {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
     const std::string name = entry.substr(0, entry.find('='));
-    if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_AUDIODRIVER") {
+    if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_AUDIODRIVER" &&
+        name != "XDG_CONFIG_HOME" && name != "XDG_STATE_HOME") {
       env.push_back(entry);
     }
   }
   env.emplace_back("SDL_AUDIODRIVER=dummy");
+  const std::filesystem::path xdg = private_xdg_dir();
+  env.push_back("XDG_CONFIG_HOME=" + (xdg / "config").string());
+  env.push_back("XDG_STATE_HOME=" + (xdg / "state").string());
   return env;
 }
 
@@ -82,11 +89,22 @@ std::filesystem::path fresh_dir(const std::string& name) {
   return dir;
 }
 
+namespace {
+
+std::filesystem::path private_xdg_dir() {
+  static const std::filesystem::path dir = fresh_dir("xdg");
+  return dir;
+}
+
+}  // namespace
+
 Outcome run_program(const std::string& program, const std::vector<std::string>& args,
-                    const std::filesystem::path& dir, const std::string& input) {
+                    const std::filesystem::path& dir, const std::string& input,
+                    const std::string& display) {
   std::vector<std::string> words = {program};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<std::string> env = deviceless_environment();
+  if (!display.empty()) env.push_back("DISPLAY=" + display);
   const std::vector<char*> argv = pointers(words);
   const std::vector<char*> envp = pointers(env);
   // Unnamed files rather than pipes: nothing to pump while the child runs,

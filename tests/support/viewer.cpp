@@ -27,8 +27,8 @@ const char* viewer_binary() {
 }
 
 Outcome run_viewer(const std::vector<std::string>& args, const fs::path& dir,
-                   const std::string& input) {
-  return run_program(viewer_binary(), args, dir, input);
+                   const std::string& input, const std::string& display) {
+  return run_program(viewer_binary(), args, dir, input, display);
 }
 
 Outcome run_script(const fs::path& dir, const std::vector<std::string>& script,

@@ -16,9 +16,10 @@ namespace support {
 // The viewer built with the tests.
 const char* viewer_binary();
 // Runs it as a user runs it: `args` in `dir`
-// (the current directory when empty), standard input from the file `input`.
+// (the current directory when empty), standard input from the file `input`,
+// on the X display `display` when one is named.
 Outcome run_viewer(const std::vector<std::string>& args, const std::filesystem::path& dir = {},
-                   const std::string& input = "/dev/null");
+                   const std::string& input = "/dev/null", const std::string& display = {});
 
 // Writes the script's lines into `dir` and runs `quirvan --headless
 // --script=... [--file=FILE] args` there; no --file when `file` is empty.

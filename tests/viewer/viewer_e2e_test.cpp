@@ -124,8 +124,9 @@ TEST_P(StartFailure, EndsWithItsStatusAndText) {
   if (c.patch == FailureCase::title_far) put32(bytes, layout.index + 116, 0x80000000u);
   if (c.patch == FailureCase::index_far) put32(bytes, 0, 0x80000000u);
   if (c.patch == FailureCase::enter_sound_far) put32(bytes, layout.index + 12, 0x80000000u);
-  const auto file = c.patch == FailureCase::no_file ? dir + "/missing.dat"
-                                                    : support::write_issue_file(dir, bytes);
+  // No issue file here and no --file: the viewer's own message, after the disclaimer.
+  const auto file =
+      c.patch == FailureCase::no_file ? std::string() : support::write_issue_file(dir, bytes);
   const auto r = support::run_script(dir, c.script, file, c.args);
   if (c.status >= 0) {
     EXPECT_EQ(r.status, c.status) << r.err;

@@ -1,5 +1,5 @@
-// Without a display the viewer fails its graphics start as the PC failed
-// without a VGA, after one line saying why and what to use instead.
+// Without a display the viewer stops before anything starts, as a usage
+// error, with one line saying why and what to use instead.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -29,7 +29,7 @@ void PrintTo(const NoDisplayCase& c, std::ostream* os) {
 
 class NoDisplay : public testing::TestWithParam<NoDisplayCase> {};
 
-TEST_P(NoDisplay, OneLineThenTheSystemsOwnFailure) {
+TEST_P(NoDisplay, IsAUsageErrorBeforeTheDisclaimer) {
   const fs::path dir = support::fresh_dir(std::string("nodisplay_") + GetParam().name);
   const fs::path issue =
       support::write_issue_file(dir, authoring::write_issue(support::fixture_issue()));
@@ -38,20 +38,20 @@ TEST_P(NoDisplay, OneLineThenTheSystemsOwnFailure) {
   const std::string command =
       "cd '" + dir.string() +
       "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=" + GetParam().driver +
-      " SDL_AUDIODRIVER=dummy '" + std::string(support::viewer_binary()) + "' --file='" +
-      issue.string() + "' < answer > out 2> err";
+      " SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME='" + (dir / "config").string() +
+      "' XDG_STATE_HOME='" + (dir / "state").string() + "' '" +
+      std::string(support::viewer_binary()) + "' --file='" + issue.string() +
+      "' < answer > out 2> err";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw)) << command;
-  EXPECT_EQ(WEXITSTATUS(raw), 10);
+  EXPECT_EQ(WEXITSTATUS(raw), 2);
 
-  EXPECT_NE(read_file(dir / "out").find("Lo siento che, pero necesito un VGA como minimo"),
-            std::string::npos);
+  EXPECT_EQ(read_file(dir / "out"), "");  // not even the disclaimer
   const std::string err = read_file(dir / "err");
   const auto line = err.find("no display");
   ASSERT_NE(line, std::string::npos) << err;
   const std::string first = err.substr(line, err.find('\n', line) - line);
   EXPECT_NE(first.find("--headless"), std::string::npos) << first;
-  // The second mode's attempt does not say it again.
   EXPECT_EQ(err.find("no display", line + 1), std::string::npos) << err;
   fs::remove_all(dir);
 }

@@ -57,9 +57,12 @@ TEST(WindowPresent, AtMostOncePerRefreshDuringTheSixteenColourFlash) {
   // S answers the disclaimer from the pipe; a key leaves the title, F flashes.
   std::ofstream(script) << "cd '" << dir.string() << "' || exit 3\n"
                         << "( printf S; sleep 6 ) | SDL_AUDIODRIVER=dummy"
+                        << " XDG_CONFIG_HOME='" << (dir / "config").string() << "'"
+                        << " XDG_STATE_HOME='" << (dir / "state").string() << "'"
                         << " LD_PRELOAD='" << PRESENT_COUNTER << "'"
                         << " QUIRVAN_PRESENT_LOG='" << log.string() << "'"
-                        << " '" << support::viewer_binary() << "' B > out 2> err &\n"
+                        << " '" << support::viewer_binary()
+                        << "' --console=terminal B > out 2> err &\n"
                         << "viewer=$!\n"
                         << "window=$(timeout 20 '" << XDOTOOL
                         << "' search --sync --name '^QUIRVAN$'"
@@ -98,7 +101,10 @@ TEST(WindowPresent, TheWaitCaptionReachesTheWindowWhileTheIssueLoads) {
                         << " LD_PRELOAD='" << PRESENT_COUNTER << ":" << SLOW_DISK << "'"
                         << " QUIRVAN_PRESENT_LOG='" << log.string() << "'"
                         << " QUIRVAN_SLOW_READS=3000"
-                        << " '" << support::viewer_binary() << "' D M --scale=1 > out 2> err &\n"
+                        << " XDG_CONFIG_HOME='" << (dir / "config").string() << "'"
+                        << " XDG_STATE_HOME='" << (dir / "state").string() << "'"
+                        << " '" << support::viewer_binary()
+                        << "' --console=terminal D M --scale=1 > out 2> err &\n"
                         << "viewer=$!\n"
                         << "sleep 4; kill \"$viewer\"; wait \"$viewer\"\n"
                         << "exit 0\n";
@@ -129,7 +135,10 @@ TEST(WindowPresent, NothingWhileTheWindowIsHidden) {
                         << "( printf S; sleep 8 ) | SDL_AUDIODRIVER=dummy"
                         << " LD_PRELOAD='" << PRESENT_COUNTER << "'"
                         << " QUIRVAN_PRESENT_LOG='" << log.string() << "'"
-                        << " '" << support::viewer_binary() << "' D M --scale=1 > out 2> err &\n"
+                        << " XDG_CONFIG_HOME='" << (dir / "config").string() << "'"
+                        << " XDG_STATE_HOME='" << (dir / "state").string() << "'"
+                        << " '" << support::viewer_binary()
+                        << "' --console=terminal D M --scale=1 > out 2> err &\n"
                         << "viewer=$!\n"
                         << "window=$(timeout 20 '" << XDOTOOL
                         << "' search --sync --name '^QUIRVAN$'"

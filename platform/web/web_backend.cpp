@@ -1,0 +1,259 @@
+#include "platform/web/web_backend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/dac.h"
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/pic.h"
+#include "platform/state.h"
+#include "platform/web/page.h"
+#include "platform/web/web_console.h"
+#include "platform/web/web_keys.h"
+
+namespace pc::web {
+namespace {
+
+constexpr double kRefreshMs = 1000.0 / 60.0;
+constexpr double kPitRate = static_cast<double>(kPitHz);  // timer cycles a second
+// The longest the viewer may run without giving the page the thread: beyond
+// it the page stops drawing and taking keys.
+constexpr double kLongestRunMs = 50.0;
+constexpr std::size_t kKeyTextBytes = 64;
+constexpr int kTextTop = (kScreenHeight - kTextHeight) / 2;
+
+std::uint32_t to_rgba(const Rgb6& c) {
+  // Little-endian memory order R, G, B, A, as ImageData wants it.
+  return 0xFF000000u | std::uint32_t{to_8_bits(c.b)} << 16 | std::uint32_t{to_8_bits(c.g)} << 8 |
+         to_8_bits(c.r);
+}
+
+class WebBackend;
+WebBackend* instance = nullptr;
+
+class WebBackend final : public Backend {
+ public:
+  WebBackend() : start_ms_(page::now_ms()), last_yield_ms_(start_ms_) { instance = this; }
+  ~WebBackend() override { instance = nullptr; }
+  WebBackend(const WebBackend&) = delete;
+  WebBackend& operator=(const WebBackend&) = delete;
+
+  bool open_display(DisplayMode mode) override {
+    if (mode == DisplayMode::text) {
+      close_display();
+      return true;
+    }
+    graphics_ = true;
+    shown_once_ = false;
+    return true;
+  }
+
+  void close_display() override {
+    // As on the PC: setting the text mode again leaves a blank screen.
+    if (graphics_) text_screen().clear();
+    graphics_ = false;
+    shown_once_ = false;
+  }
+
+  void present(bool force) override {
+    if (!changed() || dac().mid_entry()) return;
+    const double t = page::now_ms();
+    if (!force && shown_once_ && t - last_present_ms_ < kRefreshMs) return;
+    draw_frame();
+    last_present_ms_ = t;
+  }
+
+  std::uint64_t now() override {
+    const double elapsed = page::now_ms() - start_ms_;
+    return static_cast<std::uint64_t>(elapsed * kPitRate / 1000.0);
+  }
+
+  void wait(WaitReason /*reason*/, std::uint64_t deadline) override {
+    const double deadline_ms = start_ms_ + static_cast<double>(deadline) * 1000.0 / kPitRate;
+    for (;;) {
+      present(false);
+      const double t = page::now_ms();
+      if (!keys_.empty() || t >= deadline_ms) {
+        // Port: a wait with nothing to wait for still yields when the viewer
+        // has held the thread long, or the page would stop drawing and taking keys.
+        if (t - last_yield_ms_ > kLongestRunMs) yield(0);
+        return;
+      }
+      // A frame the refresh held back is shown as soon as the refresh allows.
+      double wake = deadline_ms;
+      if (present_due_later()) wake = std::min(wake, last_present_ms_ + kRefreshMs);
+      yield(wake - t);
+    }
+  }
+
+  void poll_input() override {
+    for (const std::uint8_t byte : keys_) push_key(byte);
+    keys_.clear();
+  }
+
+  void delay_ms(unsigned milliseconds) override {
+    const double until = page::now_ms() + milliseconds;
+    for (;;) {
+      present(false);
+      const double t = page::now_ms();
+      if (t >= until) return;
+      double wake = until;
+      if (present_due_later()) wake = std::min(wake, last_present_ms_ + kRefreshMs);
+      yield(wake - t);
+    }
+  }
+
+  void take_key(const KeyAction& action) {
+    for (int i = 0; i < action.count; ++i) keys_.push_back(action.bytes[i]);
+  }
+
+ private:
+  bool changed() const {
+    return !shown_once_ || video().generation != shown_video_generation_ ||
+           dac().generation() != shown_dac_generation_ ||
+           (!graphics_ && text_screen().generation() != shown_text_generation_);
+  }
+
+  // Something new to show that the refresh limit held back.
+  bool present_due_later() const { return changed() && !dac().mid_entry(); }
+
+  void yield(double ms) {
+    page::sleep(ms);
+    last_yield_ms_ = page::now_ms();
+    // Port: another issue was opened; this run ends as a closed window ends it.
+    if (page::stop_requested()) dos_exit(0);
+  }
+
+  void draw_frame() {
+    if (graphics_) {
+      draw_page();
+    } else {
+      draw_text();
+    }
+    page::draw(frame_.data());
+    shown_once_ = true;
+    shown_video_generation_ = video().generation;
+    shown_dac_generation_ = dac().generation();
+    shown_text_generation_ = text_screen().generation();
+  }
+
+  void draw_page() {
+    const Dac& palette = dac();
+    std::array<std::uint32_t, 256> rgba;
+    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = to_rgba(palette.entries()[i]);
+    const VideoMemory& memory = video();
+    const auto& page_bytes = memory.pages[static_cast<std::size_t>(memory.visual_page & 1)];
+    std::uint8_t* out = frame_.data();
+    for (const std::uint8_t index : page_bytes) {
+      std::memcpy(out, &rgba[index], 4);
+      out += 4;
+    }
+  }
+
+  void draw_text() {
+    // The 400 lines of the text mode, centred in the 480 of the canvas.
+    for (std::size_t i = 0; i < frame_.size(); i += 4) {
+      frame_[i] = frame_[i + 1] = frame_[i + 2] = 0;
+      frame_[i + 3] = 0xFF;
+    }
+    text_screen().render(frame_.data() + static_cast<std::size_t>(kTextTop) * kScreenWidth * 4);
+  }
+
+  double start_ms_;
+  double last_yield_ms_;
+  double last_present_ms_ = 0;
+  bool graphics_ = false;
+  bool shown_once_ = false;
+  std::uint64_t shown_video_generation_ = 0;
+  std::uint64_t shown_dac_generation_ = 0;
+  std::uint64_t shown_text_generation_ = 0;
+  std::deque<std::uint8_t> keys_;
+  std::vector<std::uint8_t> frame_ = std::vector<std::uint8_t>(kPageBytes * 4);
+};
+
+char key_text[kKeyTextBytes];
+
+// What was last written stays on the screen after the program ends, as the
+// PC's screen kept it: the farewell after the text mode comes back.
+void show_last_frame() {
+  if (instance != nullptr) instance->present(true);
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> make_web_backend() {
+  static const bool registered = std::atexit(show_last_frame) == 0;
+  (void)registered;
+  return std::make_unique<WebBackend>();
+}
+
+}  // namespace pc::web
+
+extern "C" {
+
+// Where the page writes a KeyboardEvent's key (UTF-8, NUL-terminated).
+EMSCRIPTEN_KEEPALIVE char* quirvan_web_key_text() {
+  return pc::web::key_text;
+}
+
+// A key pressed in the page: 0 leaves it to the browser, 1 took it, 2 asks
+// the page to toggle full screen.
+EMSCRIPTEN_KEEPALIVE int quirvan_web_key(unsigned modifiers) {
+  pc::web::key_text[pc::web::kKeyTextBytes - 1] = '\0';
+  const pc::web::KeyAction action = pc::web::translate_key(pc::web::key_text, modifiers);
+  switch (action.kind) {
+    case pc::web::KeyAction::Kind::bytes:
+      if (pc::web::instance != nullptr) pc::web::instance->take_key(action);
+      return 1;
+    case pc::web::KeyAction::Kind::toggle_fullscreen:
+      return 2;
+    case pc::web::KeyAction::Kind::none:
+      return 0;
+  }
+  return 0;
+}
+
+// For the page's tools and tests: the visible page's 640 x 480 palette
+// indices, and the machine's state as the headless runner's "state" writes it,
+// with the text screen's rows (UTF-8, trailing blanks cut).
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* quirvan_web_visible_page() {
+  const pc::VideoMemory& memory = pc::video();
+  return memory.pages[static_cast<std::size_t>(memory.visual_page & 1)].data();
+}
+
+// Ticks delivered since the start: with the starting BIOS count, the count
+// that seeded the random order.
+EMSCRIPTEN_KEEPALIVE double quirvan_web_ticks_delivered() {
+  return static_cast<double>(pc::ticks_delivered());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* quirvan_web_state() {
+  static std::string text;
+  nlohmann::json state = pc::machine_state();
+  const pc::web::TextScreen& screen = pc::web::text_screen();
+  nlohmann::json rows = nlohmann::json::array();
+  for (int row = 0; row < pc::web::kTextRows; ++row) {
+    std::string line;
+    for (int column = 0; column < pc::web::kTextColumns; ++column) {
+      pc::append_utf8(line, pc::cp437_to_unicode(screen.character(column, row)));
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    rows.push_back(std::move(line));
+  }
+  state["text_screen"] = std::move(rows);
+  text = state.dump();
+  return text.c_str();
+}
+
+}  // extern "C"

@@ -1,0 +1,91 @@
+#include "platform/web/web_keys.h"
+
+#include <array>
+#include <utility>
+
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+
+namespace pc::web {
+namespace {
+
+constexpr std::uint8_t kScanShiftTab = 0x0F;
+
+KeyAction byte(std::uint8_t value) {
+  KeyAction action;
+  action.kind = KeyAction::Kind::bytes;
+  action.bytes[0] = value;
+  action.count = 1;
+  return action;
+}
+
+KeyAction extended(std::uint8_t scan) {
+  KeyAction action;
+  action.kind = KeyAction::Kind::bytes;
+  action.bytes[1] = scan;
+  action.count = 2;
+  return action;
+}
+
+constexpr std::array<std::pair<std::string_view, std::uint8_t>, 10> kCursorBlock{{
+    {"ArrowUp", scan::kUp},
+    {"ArrowDown", scan::kDown},
+    {"ArrowLeft", scan::kLeft},
+    {"ArrowRight", scan::kRight},
+    {"PageUp", scan::kPgUp},
+    {"PageDown", scan::kPgDn},
+    {"Home", scan::kHome},
+    {"End", scan::kEnd},
+    {"Insert", scan::kIns},
+    {"Delete", scan::kDel},
+}};
+
+}  // namespace
+
+KeyAction translate_key(std::string_view key, unsigned modifiers) {
+  const bool alt = (modifiers & kAlt) != 0;
+  const bool ctrl = (modifiers & kCtrl) != 0;
+  const bool shift = (modifiers & kShift) != 0;
+  // Port: Ctrl and Meta combinations, F11 and F12 stay the browser's (reload,
+  // close, full screen, its tools); the viewer reads none of them.
+  if (ctrl || (modifiers & kMeta) != 0) return {};
+
+  if (key.size() >= 2 && key.size() <= 3 && key[0] == 'F') {
+    int number = 0;
+    for (const char c : key.substr(1)) {
+      if (c < '0' || c > '9') {
+        number = 0;
+        break;
+      }
+      number = number * 10 + (c - '0');
+    }
+    if (number >= 1 && number <= 10)
+      return extended(static_cast<std::uint8_t>(scan::kF1 + number - 1));
+  }
+  if (key == "Enter") {
+    if (alt) {
+      KeyAction action;
+      action.kind = KeyAction::Kind::toggle_fullscreen;
+      return action;
+    }
+    return byte(13);
+  }
+  if (key == "Escape") return byte(27);
+  if (key == "Backspace") return byte(8);
+  if (key == "Tab") return shift ? extended(kScanShiftTab) : byte(9);
+  for (const auto& [name, code] : kCursorBlock) {
+    if (key == name) return extended(code);
+  }
+  if (alt) return {};
+
+  // One character: what the key types, in code page 437 when it has one.
+  std::size_t at = 0;
+  char32_t c = 0;
+  if (!next_utf8(key, at, c) || at != key.size()) return {};
+  if (c < 0x20 || c == 0x7F) return {};
+  const int b = unicode_to_cp437(c);
+  if (b < 0x20 || b == 0x7F) return {};
+  return byte(static_cast<std::uint8_t>(b));
+}
+
+}  // namespace pc::web

@@ -1,0 +1,31 @@
+// Keys pressed in the page (a KeyboardEvent's `key` and its modifiers), turned
+// into what the PC's BIOS put into its keyboard buffer. Pure: no browser needed.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace pc::web {
+
+// KeyboardEvent modifier bits, as the page passes them.
+constexpr unsigned kShift = 1;
+constexpr unsigned kCtrl = 2;
+constexpr unsigned kAlt = 4;
+constexpr unsigned kMeta = 8;
+
+struct KeyAction {
+  enum class Kind {
+    none,               // the browser's: the page lets it through
+    bytes,              // bytes[0..count) go into the keyboard buffer
+    toggle_fullscreen,  // Alt+Enter, as in the window
+  };
+  Kind kind = Kind::none;
+  std::uint8_t bytes[2]{};
+  int count = 0;
+};
+
+// `key` is KeyboardEvent.key in UTF-8: a key name ("Enter", "ArrowUp", "F10")
+// or the one character the key types.
+KeyAction translate_key(std::string_view key, unsigned modifiers);
+
+}  // namespace pc::web

@@ -1,0 +1,22 @@
+// The text screen as the window shows it: 640 x 400 in the middle of the
+// 640 x 480 frame, in the text mode's colours.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/backend.h"
+#include "platform/text_screen.h"
+
+namespace pc::window {
+
+// The cursor blinks as the VGA's did: on and off every 16 frames of 70 Hz.
+constexpr std::uint64_t kCursorBlinkCycles = kPitHz * 16 / 70;
+constexpr bool cursor_on_at(std::uint64_t now) {
+  return (now / kCursorBlinkCycles) % 2 == 0;
+}
+
+// `argb` holds 640 x 480 pixels, `pitch` 32-bit pixels a row.
+void draw_text_frame(const TextScreen& screen, bool cursor_on, std::uint32_t* argb, int pitch);
+
+}  // namespace pc::window

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Sets up what the web build needs, once: Debian's Emscripten and Chromium,
+# libsamplerate and zlib compiled for WebAssembly from Debian's source packages
+# (cached in build-web/deps/), and the page's npm packages exactly as the
+# lockfile pins them. Safe to run again; a second run only checks.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+web_build="${QUIRVAN_WEB_BUILD_DIR:-$root/build-web}"
+deps="$web_build/deps"
+packages=(emscripten chromium node-acorn dpkg-dev timgm6mb-soundfont python3)
+
+as_root=()
+if [[ $(id -u) -ne 0 ]]; then
+  if ! command -v sudo >/dev/null; then
+    echo "web-setup: run as root, or install sudo" >&2
+    exit 1
+  fi
+  as_root=(sudo)
+fi
+apt_get() {
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
+}
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+if ((${#missing[@]} > 0)); then
+  echo "web-setup: installing ${missing[*]}" >&2
+  apt_get update
+  apt_get install -y "${missing[@]}"
+fi
+# Node.js runs Emscripten's tools and the page's tests; any 18 or later will do.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  echo "web-setup: installing nodejs npm" >&2
+  apt_get update
+  apt_get install -y nodejs npm
+fi
+
+# Debian's source packages, for libraries that must be compiled for WebAssembly.
+sources_list=/etc/apt/sources.list.d/quirvan-deb-src.sources
+if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+  echo "web-setup: adding Debian's source packages ($sources_list)" >&2
+  "${as_root[@]}" tee "$sources_list" >/dev/null <<'LIST'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+LIST
+  apt_get update
+fi
+
+# Debian's Emscripten finds its JavaScript tools through Debian's node modules.
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+
+# Unpacks Debian's source package $1 under $deps/src and prints its folder.
+debian_source() {
+  mkdir -p "$deps/src/$1"
+  # A source list added by someone else may not have been read yet.
+  if ! (cd "$deps/src/$1" && apt-get source --download-only "$1" >/dev/null 2>&1); then
+    apt_get update >/dev/null
+    (cd "$deps/src/$1" && apt-get source --download-only "$1" >/dev/null)
+  fi
+  # dpkg-source checks the files against the checksums of the .dsc, which apt
+  # checked against Debian's signed index; only its own complaint that it
+  # cannot check the uploader's signature (no keyring here) is left out.
+  local unpacked
+  if ! unpacked="$(cd "$deps/src/$1" && rm -rf ./*/ && dpkg-source -x ./*.dsc 2>&1)"; then
+    echo "$unpacked" >&2
+    return 1
+  fi
+  find "$deps/src/$1" -mindepth 1 -maxdepth 1 -type d | head -n1
+}
+
+# Builds Debian's source package $1 with emcc into $deps/prefix, once: $2 is
+# the library that marks it done, the rest go to its CMake.
+build_with_cmake() {
+  local package="$1" marker="$deps/prefix/lib/$2"
+  shift 2
+  # Built again when its options change.
+  local stamp="$deps/build/$package.options"
+  [[ -f $marker && -f $stamp && $(cat "$stamp") == "$*" ]] && return 0
+  local source_dir
+  source_dir="$(debian_source "$package")"
+  emcmake cmake -S "$source_dir" -B "$deps/build/$package" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$deps/prefix" -DBUILD_SHARED_LIBS=OFF "$@" >/dev/null
+  cmake --build "$deps/build/$package" -j"$(nproc)" >/dev/null
+  cmake --install "$deps/build/$package" >/dev/null
+  echo "$*" >"$stamp"
+  echo "web-setup: built $marker from Debian's $package" >&2
+}
+
+# The same for a package built by its own configure script, in its source folder.
+build_with_configure() {
+  local package="$1" marker="$deps/prefix/lib/$2"
+  shift 2
+  [[ -f $marker ]] && return 0
+  local source_dir
+  source_dir="$(debian_source "$package")"
+  (cd "$source_dir" && emconfigure ./configure --prefix="$deps/prefix" "$@" >/dev/null &&
+    emmake make -j"$(nproc)" "$(basename "$marker")" >/dev/null && emmake make install >/dev/null)
+  echo "web-setup: built $marker from Debian's $package" >&2
+}
+
+# What the web build links beyond the C++ runtime: the digital sound's
+# resampler (its medium converter only: the best one's table is 1.4 MB of the
+# download), and zlib for the checksums in traces.
+build_with_cmake libsamplerate0 libsamplerate.a -DBUILD_TESTING=OFF \
+  -DLIBSAMPLERATE_EXAMPLES=OFF -DLIBSAMPLERATE_INSTALL=ON \
+  -DLIBSAMPLERATE_ENABLE_SINC_BEST_CONVERTER=OFF -DLIBSAMPLERATE_ENABLE_SINC_FAST_CONVERTER=OFF
+build_with_configure zlib libz.a --static
+
+# The page's packages: the synthesizer it ships and the browser driver of the
+# tests, exactly as package-lock.json pins them (integrity hashes checked).
+if [[ ! -d $root/web/node_modules ]] || [[ $root/web/package-lock.json -nt $root/web/node_modules ]]; then
+  (cd "$root/web" && npm ci --no-audit --no-fund --ignore-scripts)
+fi

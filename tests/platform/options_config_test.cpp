@@ -1,0 +1,114 @@
+// The config file takes the long options' names; the command line wins.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/options.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string write_config(const std::string& name, const std::string& text) {
+  const fs::path path = fs::path(testing::TempDir()) / ("quirvan_" + name + ".toml");
+  std::ofstream(path) << text;
+  return path.string();
+}
+
+pc::ParsedOptions parse(const std::vector<std::string>& args, const pc::Options& base) {
+  // The parsed options point into the words: they live as long as the test.
+  static std::vector<std::unique_ptr<std::vector<std::string>>> kept;
+  kept.push_back(std::make_unique<std::vector<std::string>>());
+  std::vector<std::string>& words = *kept.back();
+  words.push_back("quirvan");
+  for (const auto& a : args) words.push_back(a);
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  return pc::parse_options(static_cast<int>(argv.size()), argv.data(), base);
+}
+
+TEST(ConfigFile, SetsTheDefaultsTheCommandLineOverrides) {
+  const std::string path = write_config("good",
+                                        "scaling = \"fit\"\n"
+                                        "reduced-flashing = true\n"
+                                        "volume = 70\n"
+                                        "scale = 2\n"
+                                        "console = \"window\"\n");
+  pc::Options o = pc::default_options();
+  ASSERT_EQ(pc::read_config_file(path, o), "");
+  EXPECT_EQ(o.scaling, pc::Scaling::fit);
+  EXPECT_TRUE(o.reduced_flashing);
+  EXPECT_EQ(o.volume, 70);
+  EXPECT_EQ(o.scale, 2);
+  EXPECT_EQ(o.console, pc::ConsoleChoice::window);
+
+  const auto parsed = parse({"--volume=20", "--scaling=integer", "M"}, o);
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.options.volume, 20);
+  EXPECT_EQ(parsed.options.scaling, pc::Scaling::integer);
+  EXPECT_TRUE(parsed.options.reduced_flashing);  // kept from the file
+  ASSERT_EQ(parsed.options.rest.size(), 2u);
+  EXPECT_STREQ(parsed.options.rest[1], "M");
+}
+
+TEST(ConfigFile, AMissingFileIsNoError) {
+  pc::Options o = pc::default_options();
+  EXPECT_EQ(pc::read_config_file((fs::path(testing::TempDir()) / "none.toml").string(), o), "");
+  EXPECT_EQ(pc::read_config_file("", o), "");
+}
+
+struct BadConfig {
+  const char* name;
+  const char* text;
+  const char* says;  // within the one line of error
+};
+void PrintTo(const BadConfig& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ConfigErrors : public testing::TestWithParam<BadConfig> {};
+
+TEST_P(ConfigErrors, NameTheFileAndTheSetting) {
+  const std::string path = write_config(GetParam().name, GetParam().text);
+  pc::Options o = pc::default_options();
+  const std::string error = pc::read_config_file(path, o);
+  EXPECT_NE(error.find(path), std::string::npos) << error;
+  EXPECT_NE(error.find(GetParam().says), std::string::npos) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ConfigErrors,
+    testing::Values(BadConfig{"unknown", "frobnicate = 1\n", "frobnicate: not a setting"},
+                    BadConfig{"run_only", "headless = true\n", "headless: not a setting"},
+                    BadConfig{"bad_value", "scaling = \"huge\"\n", "scaling: bad value huge"},
+                    BadConfig{"out_of_range", "volume = 101\n", "volume: bad value 101"},
+                    BadConfig{"wrong_type", "fullscreen = [1]\n", "fullscreen: needs"},
+                    BadConfig{"flag_as_text", "fullscreen = \"yes\"\n", "fullscreen: bad value"},
+                    BadConfig{"syntax", "scale = = 2\n", ":1:"}),
+    [](const testing::TestParamInfo<BadConfig>& p) { return std::string(p.param.name); });
+
+TEST(CommandLine, NewOptionsAndTheirErrors) {
+  struct Case {
+    const char* arg;
+    bool good;
+  };
+  const Case cases[] = {
+      {"--console=window", true},   {"--console=terminal", true},    {"--console=both", false},
+      {"--scaling=fit", true},      {"--scaling=", false},           {"--volume=0", true},
+      {"--volume=100", true},       {"--volume=101", false},         {"--volume=-1", false},
+      {"--reduced-flashing", true}, {"--reduced-flashing=1", false}, {"-h", true},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = parse({c.arg}, pc::default_options());
+    EXPECT_EQ(parsed.error.empty(), c.good) << c.arg << ": " << parsed.error;
+  }
+  EXPECT_TRUE(parse({"-h"}, pc::default_options()).options.help);
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// What an X window shows, read back from its server (kept apart from the
+// tests: Xlib's macros clash with gtest's names).
+#pragma once
+
+#include <set>
+#include <string>
+
+namespace support {
+
+struct WindowPicture {
+  std::set<unsigned long> colours;  // 0xRRGGBB
+  long grey = 0;                    // pixels of the text screen's light grey
+  long white = 0;                   // pixels of full white
+  long pixels = 0;                  // pixels looked at
+  int leftmost_grey = -1;           // the first column with grey, -1 for none
+  int width = 0, height = 0;
+};
+
+// False when the window cannot be read.
+bool grab_window(const std::string& display, unsigned long window, WindowPicture& out);
+
+}  // namespace support

@@ -1,0 +1,322 @@
+// A reader's start, end to end: installed to a prefix, started from / with
+// nothing on standard input, the viewer shows its disclaimer in its window,
+// takes S from the window's keyboard, shows the sample issue, and after F10
+// keeps the farewell on screen until a key. Runs in a virtual X server.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "tests/platform/window/window_grab.h"
+#include "tests/support/outputs.h"
+#include "tests/support/process.h"
+#include "tests/support/x_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Picture = support::WindowPicture;
+
+bool eventually(const std::function<bool()>& condition, int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return condition();
+}
+
+// The text screen: black and light grey, and enough grey to be text.
+bool shows_text(const Picture& p) {
+  for (const unsigned long c : p.colours)
+    if (c != 0 && c != 0xAAAAAA) return false;
+  return p.grey > 2000;
+}
+
+std::string run_command(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+    pclose(pipe);
+  }
+  return out;
+}
+
+class Reader : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(XDOTOOL).empty()) GTEST_SKIP() << "needs xdotool";
+    ASSERT_TRUE(x.running()) << x.error();
+    base = support::fresh_dir("reader");
+    prefix = base / "prefix";
+    // One install at a time: cmake writes its manifest in the build tree.
+    const std::string install = "flock '" BUILD_DIR "/install.lock' '" CMAKE_COMMAND
+                                "' --install '" BUILD_DIR "' --prefix '" +
+                                prefix.string() + "' > '" + (base / "install.log").string() +
+                                "' 2>&1";
+    ASSERT_EQ(std::system(install.c_str()), 0) << support::read_file(base / "install.log");
+    fs::create_directories(base / "home");
+  }
+  void TearDown() override {
+    if (viewer > 0 && waitpid(viewer, nullptr, WNOHANG) == 0) {
+      kill(viewer, SIGKILL);
+      waitpid(viewer, nullptr, 0);
+    }
+  }
+
+  void start(const std::vector<std::string>& args, const std::string& folder = "/") {
+    const std::string program = (prefix / "bin" / "quirvan").string();
+    const std::string out = (base / "out").string(), err = (base / "err").string();
+    const std::string home = (base / "home").string();
+    viewer = fork();
+    if (viewer == 0) {
+      const int in = open("/dev/null", O_RDONLY);
+      const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(in, STDIN_FILENO);
+      dup2(o, STDOUT_FILENO);
+      dup2(e, STDERR_FILENO);
+      if (chdir(folder.c_str()) != 0) _exit(126);
+      setenv("DISPLAY", x.display().c_str(), 1);
+      setenv("HOME", home.c_str(), 1);
+      unsetenv("XDG_CONFIG_HOME");
+      unsetenv("XDG_STATE_HOME");
+      unsetenv("WAYLAND_DISPLAY");
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    ASSERT_GT(viewer, 0);
+    const std::string found = run_command(
+        "DISPLAY=" + x.display() +
+        " timeout 30 '" XDOTOOL "' search --sync --name '^QUIRVAN' 2>/dev/null | head -n 1");
+    window = std::strtoul(found.c_str(), nullptr, 10);
+    ASSERT_NE(window, 0u) << support::read_file(base / "err");
+  }
+
+  void key(const std::string& name) {
+    run_command("DISPLAY=" + x.display() + " '" XDOTOOL "' key --window " + std::to_string(window) +
+                " " + name + " 2>/dev/null");
+  }
+
+  Picture now() {
+    Picture p;
+    support::grab_window(x.display(), window, p);
+    return p;
+  }
+
+  // The exit status within `seconds`, or -1.
+  int exit_status(int seconds) {
+    int status = -1;
+    eventually(
+        [&] {
+          int w = 0;
+          if (waitpid(viewer, &w, WNOHANG) != viewer) return false;
+          status = WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w);
+          viewer = -1;
+          return true;
+        },
+        seconds);
+    return status;
+  }
+
+  bool running() { return viewer > 0 && waitpid(viewer, nullptr, WNOHANG) == 0; }
+
+  std::string title() {
+    std::string name = run_command("DISPLAY=" + x.display() + " '" XDOTOOL "' getwindowname " +
+                                   std::to_string(window) + " 2>/dev/null");
+    while (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
+  }
+
+  void stop() {
+    kill(viewer, SIGTERM);
+    exit_status(20);
+  }
+
+  support::XServer x;
+  fs::path base, prefix;
+  pid_t viewer = -1;
+  unsigned long window = 0;
+};
+
+TEST_F(Reader, FromTheDesktopTheWholeIssueIsInTheWindow) {
+  start({});
+  EXPECT_TRUE(eventually([&] { return shows_text(now()); }, 20)) << "no disclaimer in the window";
+  key("s");
+  // The sample issue's title over the plasma: far more than two colours.
+  EXPECT_TRUE(eventually([&] { return now().colours.size() > 32; }, 20));
+  EXPECT_NE(support::read_file(base / "out").find("Joya,Bancame un cacho..."), std::string::npos);
+  key("space");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  key("F10");
+  EXPECT_TRUE(eventually([&] { return shows_text(now()); }, 20)) << "no farewell in the window";
+  // It stays until a key.
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  EXPECT_TRUE(running());
+  EXPECT_TRUE(shows_text(now()));
+  key("a");
+  EXPECT_EQ(exit_status(20), 0) << support::read_file(base / "err");
+  EXPECT_NE(support::read_file(base / "out").find("El staff de QUIRVAN"), std::string::npos);
+  // The window was remembered for the next run.
+  EXPECT_TRUE(fs::exists(base / "home" / ".local" / "state" / "quirvan" / "window.toml"));
+}
+
+TEST_F(Reader, ClosingTheWindowOnTheFarewellEndsWell) {
+  start({"--scaling=fit"});
+  EXPECT_TRUE(eventually([&] { return shows_text(now()); }, 20));
+  key("n");  // refused: the last words stay until the window goes
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  EXPECT_TRUE(running());
+  run_command("DISPLAY=" + x.display() + " '" XDOTOOL "' windowclose " + std::to_string(window) +
+              " 2>/dev/null");
+  EXPECT_EQ(exit_status(20), 1) << support::read_file(base / "err");
+  EXPECT_NE(support::read_file(base / "out").find("CARETA!!!!!"), std::string::npos);
+}
+
+TEST_F(Reader, SigtermEndsTheWaitOnTheLastWords) {
+  start({});
+  EXPECT_TRUE(eventually([&] { return shows_text(now()); }, 20));
+  key("n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(running()) << support::read_file(base / "err");
+  kill(viewer, SIGTERM);
+  EXPECT_EQ(exit_status(20), 128 + SIGTERM)
+      << support::read_file(base / "out") << support::read_file(base / "err");
+}
+
+TEST_F(Reader, InstalledItFindsItsSampleFromAnyFolder) {
+  const fs::path empty = support::fresh_dir("reader_empty");
+  support::write_file(empty / "s.txt", "key s\nticks 40\nstate s.json\n");
+  const auto r = support::run_program((prefix / "bin" / "quirvan").string(),
+                                      {"--headless", "--script=s.txt"}, empty);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("No encuentro"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(empty / "s.json"));
+}
+
+TEST_F(Reader, AScaleLargerThanTheScreenIsReducedWithOneLine) {
+  start({"--scale=4", "--console=window"});
+  Picture p;
+  EXPECT_TRUE(
+      eventually([&] { return support::grab_window(x.display(), window, p) && p.width > 0; }, 20));
+  EXPECT_EQ(p.width, 640);  // a 1024 x 768 screen holds 640 x 480 once
+  stop();
+  const std::string err = support::read_file(base / "err");
+  EXPECT_NE(err.find("quirvan: --scale=4 is larger than the screen; using --scale=1\n"),
+            std::string::npos)
+      << err;
+}
+
+TEST_F(Reader, AScreenshotIsToldInTheTitle) {
+  const fs::path shots = support::fresh_dir("reader_shots");
+  start({}, shots.string());
+  EXPECT_TRUE(eventually([&] { return shows_text(now()); }, 20));
+  EXPECT_EQ(title(), "QUIRVAN");
+  key("F12");
+  EXPECT_TRUE(eventually([&] { return fs::exists(shots / "quirvan-0001.png"); }, 20));
+  // The shot holds what shows: the text screen, 640 x 400 in its 16 colours.
+  EXPECT_TRUE(eventually(
+      [&] {
+        const std::string png = support::read_file(shots / "quirvan-0001.png");
+        return png.size() > 24 && static_cast<unsigned char>(png[18]) == 0x02 &&
+               static_cast<unsigned char>(png[19]) == 0x80 &&
+               static_cast<unsigned char>(png[22]) == 0x01 &&
+               static_cast<unsigned char>(png[23]) == 0x90;
+      },
+      20));
+  EXPECT_TRUE(eventually([&] { return title().find("quirvan-0001.png") != std::string::npos; }, 20))
+      << title();
+  stop();
+}
+
+// The strobe, with every step still taken, never shows as a mostly white frame.
+TEST_F(Reader, ReducedFlashingShowsNoWhiteFrame) {
+  start({"--reduced-flashing", "D"});  // no opening sound to wait for before F
+  EXPECT_TRUE(eventually([&] { return shows_text(now()); }, 20));
+  key("s");
+  EXPECT_TRUE(eventually([&] { return !shows_text(now()); }, 20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  key("space");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  key("f");
+  int grabs = 0;
+  double whitest = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  while (std::chrono::steady_clock::now() < end) {
+    Picture p;
+    if (!support::grab_window(x.display(), window, p) || p.pixels == 0) continue;
+    ++grabs;
+    whitest = std::max(whitest, static_cast<double>(p.white) / static_cast<double>(p.pixels));
+  }
+  EXPECT_GT(grabs, 5);
+  EXPECT_LT(whitest, 0.5) << "a frame mostly white";
+  stop();
+}
+
+TEST_F(Reader, TheDesktopEntryValidatesAndStartsTheInstalledProgram) {
+  const fs::path entry = prefix / "share" / "applications" / "quirvan.desktop";
+  const std::string text = support::read_file(entry);
+  EXPECT_NE(text.find("\nExec=" + (prefix / "bin" / "quirvan").string() + "\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\nTerminal=false\n"), std::string::npos) << text;
+  if (std::string(DESKTOP_FILE_VALIDATE).empty()) GTEST_SKIP() << "needs desktop-file-validate";
+  const std::string said =
+      run_command("'" DESKTOP_FILE_VALIDATE "' '" + entry.string() + "' 2>&1; echo status=$?");
+  EXPECT_EQ(said, "status=0\n");
+}
+
+TEST_F(Reader, TheWindowComesBackAsItWasLeft) {
+  const fs::path state = base / "home" / ".local" / "state" / "quirvan";
+  fs::create_directories(state);
+  support::write_file(state / "window.toml", "width = 800\nheight = 600\nfullscreen = false\n");
+  start({"--console=window"});
+  Picture p;
+  EXPECT_TRUE(eventually(
+      [&] { return support::grab_window(x.display(), window, p) && p.width == 800; }, 20))
+      << p.width << " x " << p.height;
+  EXPECT_EQ(p.height, 600);
+  key("n");
+  key("a");
+  EXPECT_EQ(exit_status(20), 1);
+  EXPECT_NE(support::read_file(state / "window.toml").find("width = 800\nheight = 600\n"),
+            std::string::npos);
+}
+
+// In a window wider than 4:3, fit fills its height and so reaches nearer the
+// left edge than the whole multiple does; Ctrl+F11 switches.
+TEST_F(Reader, FitFillsTheWindowAndCtrlF11Switches) {
+  const fs::path state = base / "home" / ".local" / "state" / "quirvan";
+  fs::create_directories(state);
+  support::write_file(state / "window.toml", "width = 1000\nheight = 750\n");
+  start({"--scaling=fit"});
+  Picture p;
+  // 1000 x 750 is 4:3: fit starts the text at the left edge; a whole multiple at 180.
+  EXPECT_TRUE(eventually(
+      [&] {
+        return support::grab_window(x.display(), window, p) && p.grey > 2000 &&
+               p.leftmost_grey >= 0 && p.leftmost_grey < 20;
+      },
+      20))
+      << p.leftmost_grey;
+  key("ctrl+F11");
+  EXPECT_TRUE(eventually(
+      [&] { return support::grab_window(x.display(), window, p) && p.leftmost_grey >= 180; }, 20))
+      << p.leftmost_grey;
+  EXPECT_NE(title().find("scaling"), std::string::npos) << title();
+  stop();
+}
+
+}  // namespace

@@ -1,0 +1,317 @@
+// The web viewer as a reader meets it: the page in headless Chromium, served
+// from a local server, against the headless runner's shots of the same keys.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { launch, readIndexedPng, runHeadless, serve, site } from "./support.mjs";
+
+const kIssue = path.join(site, "QUIRVAN1.DAT");
+const kTicks = 1234;  // the BIOS tick count both runs start from: same plasma, same order
+// Long enough for a loaded 2-core machine; a pass takes a fraction of it.
+const kPatienceMs = 30000;
+
+let chromium;
+let server;
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(site, "quirvan.wasm")), `${site}: build it with scripts/web.sh --build`);
+  chromium = await launch();
+  server = await serve(site, { "/numeros/otro.dat": kIssue });
+});
+after(async () => {
+  await chromium?.close();
+  await server?.close();
+});
+
+async function openPage(query = "") {
+  const page = await chromium.browser.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(error.message));
+  await page.goto(server.url + "index.html" + query);
+  return { page, problems };
+}
+
+function waitFor(page, fn, arg) {
+  return page.waitForFunction(fn, { timeout: kPatienceMs, polling: 50 }, arg);
+}
+
+// The page's own state dump, as the headless runner's "state" writes it.
+function state(page) {
+  return page.evaluate(() => {
+    const m = window.quirvan.instance;
+    return m ? JSON.parse(m.UTF8ToString(m._quirvan_web_state())) : null;
+  });
+}
+
+// Waits until the visible page holds the shot's palette indices and the canvas
+// shows them through the DAC as it is now; returns the differences last seen.
+async function waitForShot(page, shot) {
+  const reference = Buffer.from(shot.pixels).toString("base64");
+  const handle = await page.waitForFunction((encoded) => {
+    const m = window.quirvan.instance;
+    if (!m) return false;
+    const wanted = Uint8Array.from(atob(encoded), (c) => c.charCodeAt(0));
+    const at = m._quirvan_web_visible_page();
+    const shown = m.HEAPU8.subarray(at, at + wanted.length);
+    const dac = JSON.parse(m.UTF8ToString(m._quirvan_web_state())).dac;
+    const canvas = document.getElementById("canvas");
+    const rgba = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    const to8 = (v) => (v << 2) | (v >> 4);
+    let indices = 0, pixels = 0;
+    for (let i = 0; i < wanted.length; ++i) {
+      if (shown[i] !== wanted[i]) ++indices;
+      const [r, g, b] = dac[wanted[i]];
+      if (rgba[4 * i] !== to8(r) || rgba[4 * i + 1] !== to8(g) || rgba[4 * i + 2] !== to8(b)) ++pixels;
+    }
+    window.quirvan.lastComparison = { indices, pixels };
+    return indices === 0 && pixels === 0;
+  }, { timeout: kPatienceMs, polling: 50 }, reference).catch(async (error) => {
+    const last = await page.evaluate(() => window.quirvan.lastComparison);
+    throw new Error(`canvas never matched the shot: ${JSON.stringify(last)} (${error.message})`);
+  });
+  await handle.dispose();
+}
+
+// The viewer seeds its random order (the plasma among it) with the BIOS count
+// after the disclaimer's key, and in the page ticks pass before that key; so
+// the reference run is the one, of the counts the page can have seeded with,
+// whose title has the page's palette indices.
+async function referenceFor(page, before, keys, switches) {
+  const after = await page.evaluate(() => window.quirvan.instance._quirvan_web_ticks_delivered());
+  const shown = Buffer.from(await page.evaluate(() => {
+    const m = window.quirvan.instance;
+    const at = m._quirvan_web_visible_page();
+    return Array.from(m.HEAPU8.subarray(at, at + 640 * 480));
+  }));
+  for (let ticks = kTicks + before; ticks <= kTicks + after; ++ticks) {
+    const dir = runHeadless(kIssue, ["key s", "shot title.png", ...keys],
+                            [`--bios-ticks=${ticks}`, ...switches]);
+    if (shown.equals(Buffer.from(readIndexedPng(path.join(dir, "title.png")).pixels))) return dir;
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  throw new Error(`no BIOS count from ${kTicks + before} to ${kTicks + after} gives the page's title`);
+}
+
+// Presses `s` and waits for the title: the tick handler goes in once it is drawn.
+async function acceptDisclaimer(page) {
+  await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);
+  const before = await page.evaluate(() => window.quirvan.instance._quirvan_web_ticks_delivered());
+  await page.keyboard.press("s");
+  await waitFor(page, () => {
+    const m = window.quirvan.instance;
+    return JSON.parse(m.UTF8ToString(m._quirvan_web_state())).tick_handler_installed === true;
+  });
+  return before;
+}
+
+describe("the sample issue in the page", () => {
+  // 256 colours with the palette turning, and 16 colours.
+  for (const switches of ["dm", "dmb"]) test(
+      `shows the disclaimer, then the title, the menu and an article as the headless runner does (${switches})`,
+      async (t) => {
+    const { page, problems } = await openPage(`?bios-ticks=${kTicks}&switches=${switches}`);
+    await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);
+    const loaded = await page.evaluate(() => window.quirvan.metrics.firstFrameMs);
+    t.diagnostic(`page load to the disclaimer on screen: ${loaded.toFixed(0)} ms`);
+    const disclaimer = await state(page);
+    assert.equal(disclaimer.mode, "text");
+    assert.ok(disclaimer.text_screen.includes(" ".repeat(32) + "DISCLAIMER"), disclaimer.text_screen.join("\n"));
+    assert.ok(disclaimer.text_screen.includes("¿Acepta esto?[Si/No]"));
+
+    const reference = await referenceFor(page, await acceptDisclaimer(page),
+                                         ["key space", "shot menu.png", "key enter", "shot article.png"],
+                                         [...switches]);
+    try {
+      await waitForShot(page, readIndexedPng(path.join(reference, "title.png")));
+      await page.keyboard.press("Space");
+      await waitForShot(page, readIndexedPng(path.join(reference, "menu.png")));
+      await page.keyboard.press("Enter");
+      await waitForShot(page, readIndexedPng(path.join(reference, "article.png")));
+    } finally {
+      fs.rmSync(reference, { recursive: true, force: true });
+    }
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test("F10 ends the run with status 0", async () => {
+    const { page, problems } = await openPage(`?bios-ticks=${kTicks}&switches=dm`);
+    await acceptDisclaimer(page);
+    await page.keyboard.press("Space");
+    await page.keyboard.press("F10");
+    await waitFor(page, () => window.quirvan.metrics.exitStatus !== null);
+    assert.equal(await page.evaluate(() => window.quirvan.metrics.exitStatus), 0);
+    // The canvas shows the text screen again, with the farewell on it: light
+    // grey text in the 400 lines of the text mode, black above and below them.
+    const { above, text } = await page.evaluate(() => {
+      const rgba = document.getElementById("canvas").getContext("2d").getImageData(0, 0, 640, 480).data;
+      let above = 0, text = 0;
+      for (let i = 0; i < rgba.length; i += 4) {
+        const lit = rgba[i] === 0xaa && rgba[i + 1] === 0xaa && rgba[i + 2] === 0xaa;
+        if (i / 4 < 640 * 40 || i / 4 >= 640 * 440) above += rgba[i] + rgba[i + 1] + rgba[i + 2];
+        else if (lit) ++text;
+      }
+      return { above, text };
+    });
+    assert.equal(above, 0);
+    assert.ok(text > 1000, `${text} pixels of text`);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
+
+describe("sound", () => {
+  test("the audio context runs after the first key and plays the music through FluidSynth",
+       async (t) => {
+    // Without digital sound, whatever is heard is the synthesizer's.
+    const { page, problems } = await openPage("?switches=d");
+    await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);
+    assert.notEqual(await page.evaluate(() => window.quirvan.audio.context.state), "running");
+    await page.keyboard.press("s");
+    await waitFor(page, () => window.quirvan.audio.context.state === "running");
+    const blocks = await page.evaluate(() => window.quirvan.audio.blocks);
+    await waitFor(page, (seen) => window.quirvan.audio.blocks > seen + 4, blocks);
+    assert.ok(await page.evaluate(() => window.quirvan.instance.quirvanPage.synth.synth !== null));
+    // The menu music starts with the title.
+    await waitFor(page, () => window.quirvan.audio.peak > 0.01);
+    await page.click("#mute");
+    assert.equal(await page.evaluate(() => window.quirvan.audio.gain.gain.value), 0);
+    await page.click("#mute");
+    assert.equal(await page.evaluate(() => window.quirvan.audio.gain.gain.value), 1);
+
+    const bytes = await page.evaluate(() =>
+      performance.getEntriesByType("navigation").concat(performance.getEntriesByType("resource"))
+        .reduce((sum, entry) => sum + entry.encodedBodySize, 0));
+    t.diagnostic(`download with the SoundFont: ${(bytes / 1e6).toFixed(2)} MB`);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
+
+describe("opening an issue", () => {
+  const statusText = (page) => page.$eval("#status", (e) => e.textContent);
+
+  test("?file= opens one from the same site", async () => {
+    const { page } = await openPage("?file=numeros/otro.dat");
+    await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);
+    assert.equal(await statusText(page), "otro.dat");
+    await page.keyboard.press("n");  // the disclaimer's refusal: the viewer reads the file's keys
+    await waitFor(page, () => window.quirvan.metrics.exitStatus !== null);
+    assert.equal(await page.evaluate(() => window.quirvan.metrics.exitStatus), 1);
+    await page.close();
+  });
+
+  for (const [name, file, says] of [
+    ["from another site", () => server.url.replace("127.0.0.1", "localhost") + "QUIRVAN1.DAT",
+     "only files of this site open"],
+    ["as a scheme of its own", () => "data:application/octet-stream,QUIRVAN", "only files of this site open"],
+    ["that is missing", () => "numeros/no-esta.dat", "404"],
+  ]) {
+    test(`?file= refuses one ${name} and says why`, async () => {
+      const { page } = await openPage("?file=" + encodeURIComponent(file()));
+      await waitFor(page, (text) => document.getElementById("status").textContent.includes(text), says);
+      assert.equal(await page.evaluate(() => window.quirvan.metrics.runs), 0);
+      await page.close();
+    });
+  }
+
+  // Each way gives the page the sample issue's bytes as a file of the reader's.
+  const kOpeners = [
+    ["the file picker", async (page) => (await page.$("#picker")).uploadFile(kIssue)],
+    ["a file dropped on the page", (page) => page.evaluate(async () => {
+      const bytes = await (await fetch("QUIRVAN1.DAT")).arrayBuffer();
+      const files = new DataTransfer();
+      files.items.add(new File([bytes], "QUIRVAN1.DAT"));
+      const screen = document.getElementById("screen");
+      screen.dispatchEvent(new DragEvent("dragover", { dataTransfer: files, cancelable: true }));
+      screen.dispatchEvent(new DragEvent("drop", { dataTransfer: files, cancelable: true }));
+    })],
+  ];
+  for (const [way, open] of kOpeners) test(`${way} starts the viewer again on that issue`, async () => {
+    const { page, problems } = await openPage();
+    await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);
+    await page.keyboard.press("s");
+    await waitFor(page, () => window.quirvan.instance &&
+      JSON.parse(window.quirvan.instance.UTF8ToString(window.quirvan.instance._quirvan_web_state())).mode === "256");
+    await open(page);
+    await waitFor(page, () => window.quirvan.metrics.runs === 2 && window.quirvan.instance !== null);
+    assert.equal((await state(page)).mode, "text");
+    await page.keyboard.press("n");
+    await waitFor(page, () => window.quirvan.metrics.exitStatus === 1);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
+
+describe("scaling", () => {
+  const canvasBox = (page) => page.$eval("#canvas", (c) => [c.clientWidth, c.clientHeight]);
+  // Viewport, and the canvas in whole numbers of pixels, then fitted.
+  for (const [width, height, whole, fitted] of [
+    [800, 600, [640, 480], null],       // room for one, a little more than one
+    [1400, 1040, [1280, 960], 1320],    // room for two, and then some
+    [500, 400, null, null],             // less than one: it fits down
+  ]) {
+    test(`in ${width} x ${height} the canvas is ${whole ? whole.join(" x ") : "fitted down"}`, async () => {
+      const page = await chromium.browser.newPage();
+      await page.setViewport({ width, height });
+      await page.goto(server.url + "index.html");
+      await page.evaluate(() => localStorage.removeItem("quirvan.fit"));
+      await page.reload();
+      await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);
+      const [w, h] = await canvasBox(page);
+      if (whole) {
+        assert.ok(Math.abs(w - whole[0]) <= 1 && Math.abs(h - whole[1]) <= 1, `${w} x ${h}`);
+      } else {
+        const room = await page.$eval("#screen", (s) => [s.clientWidth, s.clientHeight]);
+        assert.ok(w < 640 && w <= room[0] && h <= room[1] && Math.abs(w * 3 - h * 4) <= 4, `${w} x ${h}`);
+      }
+      if (fitted !== null) {
+        await page.click("#scale");
+        const [fw, fh] = await canvasBox(page);
+        assert.ok(fw > whole[0] && Math.abs(fw * 3 - fh * 4) <= 4, `${fw} x ${fh}`);
+        assert.ok(fw <= width, `${fw} wider than the page`);
+        await page.click("#scale");
+      }
+      await page.close();
+    });
+  }
+});
+
+describe("the page's own keys", () => {
+  test("Alt+Enter toggles full screen and never reaches the viewer", async () => {
+    const { page } = await openPage();
+    await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);
+    await page.keyboard.down("Alt");
+    await page.keyboard.press("Enter");
+    await page.keyboard.up("Alt");
+    await waitFor(page, () => document.fullscreenElement?.id === "screen");
+    // Any key but S or N asks the question again: once for the x, and once
+    // more had the Enter reached the viewer before it.
+    await page.keyboard.press("x");
+    const asked = () => state(page).then((s) => s.text_screen.filter((row) => row.includes("Acepta esto")).length);
+    await waitFor(page, () => {
+      const m = window.quirvan.instance;
+      return JSON.parse(m.UTF8ToString(m._quirvan_web_state())).text_screen
+        .filter((row) => row.includes("Acepta esto")).length >= 2;
+    });
+    assert.equal(await asked(), 2);
+    await page.close();
+  });
+});
+
+describe("offline", () => {
+  test("once loaded, the page opens again with the server gone", async () => {
+    const own = await serve(site);
+    const page = await chromium.browser.newPage();
+    await page.goto(own.url + "index.html");
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    // The second load goes through the service worker, which keeps every file.
+    await page.reload();
+    await waitFor(page, () => navigator.serviceWorker.controller !== null && window.quirvan.audio.synthSettled);
+    await own.close();
+    await page.reload();
+    await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);
+    await page.close();
+  });
+});
