@@ -9,8 +9,6 @@
 namespace pc::web {
 namespace {
 
-constexpr std::uint8_t kScanShiftTab = 0x0F;
-
 KeyAction byte(std::uint8_t value) {
   KeyAction action;
   action.kind = KeyAction::Kind::bytes;
@@ -59,8 +57,7 @@ KeyAction translate_key(std::string_view key, unsigned modifiers) {
       }
       number = number * 10 + (c - '0');
     }
-    if (number >= 1 && number <= 10)
-      return extended(static_cast<std::uint8_t>(scan::kF1 + number - 1));
+    if (number >= 1 && number <= 10) return extended(scan::function_key(number));
   }
   if (key == "Enter") {
     if (alt) {
@@ -72,7 +69,7 @@ KeyAction translate_key(std::string_view key, unsigned modifiers) {
   }
   if (key == "Escape") return byte(27);
   if (key == "Backspace") return byte(8);
-  if (key == "Tab") return shift ? extended(kScanShiftTab) : byte(9);
+  if (key == "Tab") return shift ? extended(scan::kShiftTab) : byte(9);
   for (const auto& [name, code] : kCursorBlock) {
     if (key == name) return extended(code);
   }
@@ -82,9 +79,8 @@ KeyAction translate_key(std::string_view key, unsigned modifiers) {
   std::size_t at = 0;
   char32_t c = 0;
   if (!next_utf8(key, at, c) || at != key.size()) return {};
-  if (c < 0x20 || c == 0x7F) return {};
-  const int b = unicode_to_cp437(c);
-  if (b < 0x20 || b == 0x7F) return {};
+  const int b = typed_cp437(c);
+  if (b < 0) return {};
   return byte(static_cast<std::uint8_t>(b));
 }
 
