@@ -14,26 +14,9 @@ packages=(
   console-setup-linux xvfb xdotool libx11-dev desktop-file-utils
 )
 
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
-done
-
-if ((${#missing[@]} > 0)); then
-  echo "setup: installing ${missing[*]}" >&2
-  as_root=()
-  if [[ $(id -u) -ne 0 ]]; then
-    if ! command -v sudo >/dev/null; then
-      echo "setup: run as root, or install sudo, to install: ${missing[*]}" >&2
-      exit 1
-    fi
-    as_root=(sudo)
-  fi
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
-fi
+# shellcheck source=scripts/debian-packages.sh
+source "$root/scripts/debian-packages.sh"
+install_missing_packages setup "${packages[@]}"
 
 build="${QUIRVAN_BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -DQUIRVAN_WERROR=ON
