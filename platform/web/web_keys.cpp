@@ -9,21 +9,8 @@
 namespace pc::web {
 namespace {
 
-KeyAction byte(std::uint8_t value) {
-  KeyAction action;
-  action.kind = KeyAction::Kind::bytes;
-  action.bytes[0] = value;
-  action.count = 1;
-  return action;
-}
-
-KeyAction extended(std::uint8_t scan) {
-  KeyAction action;
-  action.kind = KeyAction::Kind::bytes;
-  action.bytes[1] = scan;
-  action.count = 2;
-  return action;
-}
+constexpr auto byte = &KeyAction::byte;
+constexpr auto extended = &KeyAction::extended;
 
 constexpr std::array<std::pair<std::string_view, std::uint8_t>, 10> kCursorBlock{{
     {"ArrowUp", scan::kUp},
@@ -60,11 +47,7 @@ KeyAction translate_key(std::string_view key, unsigned modifiers) {
     if (number >= 1 && number <= 10) return extended(scan::function_key(number));
   }
   if (key == "Enter") {
-    if (alt) {
-      KeyAction action;
-      action.kind = KeyAction::Kind::toggle_fullscreen;
-      return action;
-    }
+    if (alt) return KeyAction::own(KeyKind::toggle_fullscreen);
     return byte(13);
   }
   if (key == "Escape") return byte(27);

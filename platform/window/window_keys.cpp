@@ -8,27 +8,9 @@
 namespace pc::window {
 namespace {
 
-KeyAction byte(std::uint8_t value) {
-  KeyAction action;
-  action.kind = KeyAction::Kind::bytes;
-  action.bytes[0] = value;
-  action.count = 1;
-  return action;
-}
-
-KeyAction extended(std::uint8_t scan) {
-  KeyAction action;
-  action.kind = KeyAction::Kind::bytes;
-  action.bytes[1] = scan;
-  action.count = 2;
-  return action;
-}
-
-KeyAction window_only(KeyAction::Kind kind) {
-  KeyAction action;
-  action.kind = kind;
-  return action;
-}
+constexpr auto byte = &KeyAction::byte;
+constexpr auto extended = &KeyAction::extended;
+constexpr auto window_only = &KeyAction::own;
 
 // Without Num Lock the keypad is the cursor block, as on the PC.
 KeyAction keypad_as_cursor(SDL_Keycode key) {
