@@ -190,13 +190,7 @@ void dos_puts(const char* text) {
   pc::interrupt_point();
   if (!text) return;
   if (pc::in_window) {
-    // As on the PC: standard output in text mode wrote each line feed as CR LF.
-    std::string screen_text;
-    for (const char* c = text; *c != '\0'; ++c) {
-      if (*c == '\n') screen_text.push_back('\r');
-      screen_text.push_back(*c);
-    }
-    pc::console_screen().write(screen_text);
+    pc::write_console_output(pc::console_screen(), text);
     if (pc::backend().show_text_screen(pc::console_screen())) {
       // A log or pipe still gets the texts; a terminal has them in the window.
       if (!isatty(STDOUT_FILENO)) pc::write_to_terminal(text);

@@ -55,6 +55,12 @@ int unicode_to_cp437(char32_t character) {
   return -1;
 }
 
+int typed_cp437(char32_t character) {
+  if (character < 0x20 || character == 0x7F) return -1;
+  const int b = unicode_to_cp437(character);
+  return b < 0x20 || b == 0x7F ? -1 : b;
+}
+
 void append_utf8(std::string& out, char32_t c) {
   auto put = [&out](std::uint32_t byte) { out.push_back(static_cast<char>(byte)); };
   const auto v = static_cast<std::uint32_t>(c);

@@ -15,6 +15,9 @@ char32_t cp437_to_unicode(std::uint8_t byte);
 char32_t cp437_glyph(std::uint8_t byte);
 // The byte for a character, or -1 when code page 437 has none.
 int unicode_to_cp437(char32_t character);
+// The byte a key typing `character` put into the keyboard buffer, or -1:
+// control characters are keys, not text, and 7Fh is a picture no keyboard types.
+int typed_cp437(char32_t character);
 // Appends the UTF-8 form of a code point.
 void append_utf8(std::string& out, char32_t character);
 // Decodes the code point at `at` and steps past it; false, one byte on, when

@@ -6,6 +6,7 @@
 
 namespace pc::scan {
 
+constexpr std::uint8_t kShiftTab = 0x0F;
 constexpr std::uint8_t kF1 = 0x3B;  // F1 to F10 follow in order
 constexpr std::uint8_t kF11 = 0x85;
 constexpr std::uint8_t kF12 = 0x86;
@@ -19,5 +20,10 @@ constexpr std::uint8_t kDown = 0x50;
 constexpr std::uint8_t kPgDn = 0x51;
 constexpr std::uint8_t kIns = 0x52;
 constexpr std::uint8_t kDel = 0x53;
+
+// F1 to F10 by number (1 to 10).
+constexpr std::uint8_t function_key(int number) {
+  return static_cast<std::uint8_t>(kF1 + number - 1);
+}
 
 }  // namespace pc::scan

@@ -93,6 +93,17 @@ void TextScreen::render(std::span<std::uint8_t> picture, bool cursor_on) const {
   }
 }
 
+void write_console_output(TextScreen& screen, std::string_view text) {
+  // As on the PC: standard output in text mode wrote each line feed as CR LF.
+  std::string screen_text;
+  screen_text.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\n') screen_text.push_back('\r');
+    screen_text.push_back(c);
+  }
+  screen.write(screen_text);
+}
+
 const std::array<TextColour, 16>& text_palette() {
   // The VGA's text colours, brown included.
   static constexpr std::array<TextColour, 16> kColours = {{

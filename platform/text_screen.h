@@ -55,6 +55,10 @@ class TextScreen {
   std::uint64_t generation_ = 0;
 };
 
+// What DOS's standard output wrote to the screen: the bytes as `write` takes
+// them, each line feed as CR LF.
+void write_console_output(TextScreen& screen, std::string_view text);
+
 // The text mode's 16 colours, 8 bits a component.
 struct TextColour {
   std::uint8_t r, g, b;

@@ -16,26 +16,9 @@ packages=(
   clang-14 libclang-rt-14-dev llvm-14
 )
 
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
-done
-
-if ((${#missing[@]} > 0)); then
-  echo "setup: installing ${missing[*]}" >&2
-  as_root=()
-  if [[ $(id -u) -ne 0 ]]; then
-    if ! command -v sudo >/dev/null; then
-      echo "setup: run as root, or install sudo, to install: ${missing[*]}" >&2
-      exit 1
-    fi
-    as_root=(sudo)
-  fi
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
-fi
+# shellcheck source=scripts/debian-packages.sh
+source "$root/scripts/debian-packages.sh"
+install_missing_packages setup "${packages[@]}"
 
 build="${QUIRVAN_BUILD_DIR:-$root/build}"
 read -ra extra <<<"${QUIRVAN_CMAKE_ARGS:-}"

@@ -10,41 +10,20 @@ web_build="${QUIRVAN_WEB_BUILD_DIR:-$root/build-web}"
 deps="$web_build/deps"
 packages=(emscripten chromium node-acorn dpkg-dev timgm6mb-soundfont python3)
 
-as_root=()
-if [[ $(id -u) -ne 0 ]]; then
-  if ! command -v sudo >/dev/null; then
-    echo "web-setup: run as root, or install sudo" >&2
-    exit 1
-  fi
-  as_root=(sudo)
-fi
-apt_get() {
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
-}
+# shellcheck source=scripts/debian-packages.sh
+source "$root/scripts/debian-packages.sh"
+install_missing_packages web-setup "${packages[@]}"
 
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
-done
-if ((${#missing[@]} > 0)); then
-  echo "web-setup: installing ${missing[*]}" >&2
-  apt_get update
-  apt_get install -y "${missing[@]}"
-fi
 # Node.js runs Emscripten's tools and the page's tests; any 18 or later will do.
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
-  echo "web-setup: installing nodejs npm" >&2
-  apt_get update
-  apt_get install -y nodejs npm
+  install_missing_packages web-setup nodejs npm
 fi
 
 # Debian's source packages, for libraries that must be compiled for WebAssembly.
 sources_list=/etc/apt/sources.list.d/quirvan-deb-src.sources
 if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
   echo "web-setup: adding Debian's source packages ($sources_list)" >&2
-  "${as_root[@]}" tee "$sources_list" >/dev/null <<'LIST'
+  as_root tee "$sources_list" >/dev/null <<'LIST'
 Types: deb-src
 URIs: http://deb.debian.org/debian
 Suites: bookworm bookworm-updates

@@ -22,10 +22,6 @@ constexpr double kSynthGain = 0.5;
 constexpr int kDrumChannel = 9;
 constexpr int kDrumBank = 128;
 constexpr std::uint8_t kBankSelect = 0;
-// Far under the last bit of a 16-bit sample: what is left of a tail below it is silence.
-constexpr float kSilence = 1e-6f;
-// Blocks in a row with no voice and nothing above kSilence before rendering stops.
-constexpr int kQuietBlocksToStop = 2;
 
 std::atomic<std::uint64_t> reads_total{0};
 std::atomic<std::uint64_t> reads_on_audio_thread{0};
@@ -186,7 +182,7 @@ void Synth::prepare(const std::vector<xmi::Sequence>& sequences) {
 
 void Synth::send(std::uint8_t status, std::uint8_t d1, std::uint8_t d2) {
   if (!engine_) return;
-  quiet_blocks_ = 0;
+  quiet_.wake();
   fluid_synth_t* s = engine_->synth;
   const int channel = status & 0x0F;
   switch (status & 0xF0) {
@@ -218,20 +214,12 @@ void Synth::send(std::uint8_t status, std::uint8_t d1, std::uint8_t d2) {
 }
 
 void Synth::render(float* out, std::size_t frames) {
-  if (!engine_ || quiet_blocks_ >= kQuietBlocksToStop) {
+  if (!engine_ || quiet_.asleep()) {
     std::fill(out, out + 2 * frames, 0.0f);
     return;
   }
   fluid_synth_write_float(engine_->synth, static_cast<int>(frames), out, 0, 2, out, 1, 2);
-  // The last voice gone and the reverb's and chorus's tails died away: the
-  // rest is silence until the next message.
-  const bool silent =
-      std::all_of(out, out + 2 * frames, [](float v) { return std::fabs(v) < kSilence; });
-  if (silent && fluid_synth_get_active_voice_count(engine_->synth) == 0) {
-    ++quiet_blocks_;
-  } else {
-    quiet_blocks_ = 0;
-  }
+  quiet_.rendered(out, frames, fluid_synth_get_active_voice_count(engine_->synth) > 0);
 }
 
 AudioThreadScope::AudioThreadScope() : was_(on_audio_thread) {

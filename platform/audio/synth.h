@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio/midi_out.h"
+#include "platform/audio/quiet_blocks.h"
 #include "platform/audio/xmi_parser.h"
 
 namespace audio {
@@ -37,7 +38,7 @@ class Synth : public MidiOut {
   struct Engine;
   std::unique_ptr<Engine> engine_;
   std::array<std::atomic<bool>, 16> has_program_{};
-  int quiet_blocks_ = 0;
+  QuietBlocks quiet_;
 };
 
 // Marks the calling thread as the audio thread while it lives: what the synth

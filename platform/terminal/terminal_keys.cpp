@@ -13,8 +13,6 @@ namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kCtrlC = 0x03;
-constexpr std::uint8_t kScanShiftTab = 0x0F;
-
 // The scan code of a finished sequence (the bytes after ESC), or 0.
 std::uint8_t scan_of(std::string_view s) {
   if (s.size() == 2 && (s[0] == '[' || s[0] == 'O')) {
@@ -32,7 +30,7 @@ std::uint8_t scan_of(std::string_view s) {
       case 'F':
         return scan::kEnd;
       case 'Z':
-        return kScanShiftTab;
+        return scan::kShiftTab;
       case 'P':
       case 'Q':
       case 'R':

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dac.h"
 #include "platform/dos.h"
@@ -18,8 +19,8 @@
 #include "platform/machine.h"
 #include "platform/pic.h"
 #include "platform/state.h"
+#include "platform/text_screen.h"
 #include "platform/web/page.h"
-#include "platform/web/web_console.h"
 #include "platform/web/web_keys.h"
 
 namespace pc::web {
@@ -31,7 +32,7 @@ constexpr double kPitRate = static_cast<double>(kPitHz);  // timer cycles a seco
 // it the page stops drawing and taking keys.
 constexpr double kLongestRunMs = 50.0;
 constexpr std::size_t kKeyTextBytes = 64;
-constexpr int kTextTop = (kScreenHeight - kTextHeight) / 2;
+constexpr int kTextTop = (kScreenHeight - kTextPictureHeight) / 2;
 
 std::uint32_t to_rgba(const Rgb6& c) {
   // Little-endian memory order R, G, B, A, as ImageData wants it.
@@ -61,7 +62,7 @@ class WebBackend final : public Backend {
 
   void close_display() override {
     // As on the PC: setting the text mode again leaves a blank screen.
-    if (graphics_) text_screen().clear();
+    if (graphics_) console_screen().clear();
     graphics_ = false;
     shown_once_ = false;
   }
@@ -122,7 +123,7 @@ class WebBackend final : public Backend {
   bool changed() const {
     return !shown_once_ || video().generation != shown_video_generation_ ||
            dac().generation() != shown_dac_generation_ ||
-           (!graphics_ && text_screen().generation() != shown_text_generation_);
+           (!graphics_ && console_screen().generation() != shown_text_generation_);
   }
 
   // Something new to show that the refresh limit held back.
@@ -145,7 +146,7 @@ class WebBackend final : public Backend {
     shown_once_ = true;
     shown_video_generation_ = video().generation;
     shown_dac_generation_ = dac().generation();
-    shown_text_generation_ = text_screen().generation();
+    shown_text_generation_ = console_screen().generation();
   }
 
   void draw_page() {
@@ -167,7 +168,17 @@ class WebBackend final : public Backend {
       frame_[i] = frame_[i + 1] = frame_[i + 2] = 0;
       frame_[i + 3] = 0xFF;
     }
-    text_screen().render(frame_.data() + static_cast<std::size_t>(kTextTop) * kScreenWidth * 4);
+    console_screen().render(text_picture_, false);
+    std::array<std::uint32_t, 16> rgba;
+    for (std::size_t i = 0; i < rgba.size(); ++i) {
+      const TextColour& c = text_palette()[i];
+      rgba[i] = 0xFF000000u | std::uint32_t{c.b} << 16 | std::uint32_t{c.g} << 8 | c.r;
+    }
+    std::uint8_t* out = frame_.data() + static_cast<std::size_t>(kTextTop) * kScreenWidth * 4;
+    for (const std::uint8_t index : text_picture_) {
+      std::memcpy(out, &rgba[index & 0x0F], 4);
+      out += 4;
+    }
   }
 
   double start_ms_;
@@ -180,6 +191,8 @@ class WebBackend final : public Backend {
   std::uint64_t shown_text_generation_ = 0;
   std::deque<std::uint8_t> keys_;
   std::vector<std::uint8_t> frame_ = std::vector<std::uint8_t>(kPageBytes * 4);
+  std::vector<std::uint8_t> text_picture_ =
+      std::vector<std::uint8_t>(static_cast<std::size_t>(kTextPictureWidth) * kTextPictureHeight);
 };
 
 char key_text[kKeyTextBytes];
@@ -241,12 +254,12 @@ EMSCRIPTEN_KEEPALIVE double quirvan_web_ticks_delivered() {
 EMSCRIPTEN_KEEPALIVE const char* quirvan_web_state() {
   static std::string text;
   nlohmann::json state = pc::machine_state();
-  const pc::web::TextScreen& screen = pc::web::text_screen();
+  const pc::TextScreen& screen = pc::console_screen();
   nlohmann::json rows = nlohmann::json::array();
-  for (int row = 0; row < pc::web::kTextRows; ++row) {
+  for (int row = 0; row < pc::kTextRows; ++row) {
     std::string line;
-    for (int column = 0; column < pc::web::kTextColumns; ++column) {
-      pc::append_utf8(line, pc::cp437_to_unicode(screen.character(column, row)));
+    for (int column = 0; column < pc::kTextColumns; ++column) {
+      pc::append_utf8(line, pc::cp437_to_unicode(screen.cell(column, row).character));
     }
     line.erase(line.find_last_not_of(' ') + 1);
     rows.push_back(std::move(line));

@@ -1,24 +1,20 @@
 // The DOS console in the page. There is no terminal: output goes to the text
 // screen the canvas shows in text mode, and every key, the disclaimer's too,
 // comes from the page into the keyboard buffer.
-#include "platform/web/web_console.h"
-
 #include <cstdio>
 
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/text_screen.h"
 
 namespace pc {
 
-namespace web {
-
-TextScreen& text_screen() {
+// The window's text screen: in the page it is the only console.
+TextScreen& console_screen() {
   static TextScreen screen;
   return screen;
 }
-
-}  // namespace web
 
 void set_console_keyboard(bool) {}
 bool console_keyboard_active() {
@@ -38,7 +34,7 @@ void flush_console() {
 void end_console_line() {}
 // Nothing of the host to put back: power-on only clears the screen.
 void reset_console() {
-  web::text_screen().clear();
+  console_screen().clear();
 }
 
 }  // namespace pc
@@ -46,6 +42,6 @@ void reset_console() {
 void dos_puts(const char* text) {
   pc::interrupt_point();
   if (!text) return;
-  pc::web::text_screen().write(text);
+  pc::write_console_output(pc::console_screen(), text);
   pc::video().touch();
 }

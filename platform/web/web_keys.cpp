@@ -9,23 +9,8 @@
 namespace pc::web {
 namespace {
 
-constexpr std::uint8_t kScanShiftTab = 0x0F;
-
-KeyAction byte(std::uint8_t value) {
-  KeyAction action;
-  action.kind = KeyAction::Kind::bytes;
-  action.bytes[0] = value;
-  action.count = 1;
-  return action;
-}
-
-KeyAction extended(std::uint8_t scan) {
-  KeyAction action;
-  action.kind = KeyAction::Kind::bytes;
-  action.bytes[1] = scan;
-  action.count = 2;
-  return action;
-}
+constexpr auto byte = &KeyAction::byte;
+constexpr auto extended = &KeyAction::extended;
 
 constexpr std::array<std::pair<std::string_view, std::uint8_t>, 10> kCursorBlock{{
     {"ArrowUp", scan::kUp},
@@ -59,20 +44,15 @@ KeyAction translate_key(std::string_view key, unsigned modifiers) {
       }
       number = number * 10 + (c - '0');
     }
-    if (number >= 1 && number <= 10)
-      return extended(static_cast<std::uint8_t>(scan::kF1 + number - 1));
+    if (number >= 1 && number <= 10) return extended(scan::function_key(number));
   }
   if (key == "Enter") {
-    if (alt) {
-      KeyAction action;
-      action.kind = KeyAction::Kind::toggle_fullscreen;
-      return action;
-    }
+    if (alt) return KeyAction::own(KeyKind::toggle_fullscreen);
     return byte(13);
   }
   if (key == "Escape") return byte(27);
   if (key == "Backspace") return byte(8);
-  if (key == "Tab") return shift ? extended(kScanShiftTab) : byte(9);
+  if (key == "Tab") return shift ? extended(scan::kShiftTab) : byte(9);
   for (const auto& [name, code] : kCursorBlock) {
     if (key == name) return extended(code);
   }
@@ -82,9 +62,8 @@ KeyAction translate_key(std::string_view key, unsigned modifiers) {
   std::size_t at = 0;
   char32_t c = 0;
   if (!next_utf8(key, at, c) || at != key.size()) return {};
-  if (c < 0x20 || c == 0x7F) return {};
-  const int b = unicode_to_cp437(c);
-  if (b < 0x20 || b == 0x7F) return {};
+  const int b = typed_cp437(c);
+  if (b < 0) return {};
   return byte(static_cast<std::uint8_t>(b));
 }
 

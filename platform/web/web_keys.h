@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/key_action.h"
+
 namespace pc::web {
 
 // KeyboardEvent modifier bits, as the page passes them.
@@ -13,16 +15,12 @@ constexpr unsigned kCtrl = 2;
 constexpr unsigned kAlt = 4;
 constexpr unsigned kMeta = 8;
 
-struct KeyAction {
-  enum class Kind {
-    none,               // the browser's: the page lets it through
-    bytes,              // bytes[0..count) go into the keyboard buffer
-    toggle_fullscreen,  // Alt+Enter, as in the window
-  };
-  Kind kind = Kind::none;
-  std::uint8_t bytes[2]{};
-  int count = 0;
+enum class KeyKind {
+  none,               // the browser's: the page lets it through
+  bytes,              // the key's bytes go into the keyboard buffer
+  toggle_fullscreen,  // Alt+Enter, as in the window
 };
+using KeyAction = BasicKeyAction<KeyKind>;
 
 // `key` is KeyboardEvent.key in UTF-8: a key name ("Enter", "ArrowUp", "F10")
 // or the one character the key types.

@@ -8,29 +8,9 @@
 namespace pc::window {
 namespace {
 
-constexpr std::uint8_t kScanShiftTab = 0x0F;
-
-KeyAction byte(std::uint8_t value) {
-  KeyAction action;
-  action.kind = KeyAction::Kind::bytes;
-  action.bytes[0] = value;
-  action.count = 1;
-  return action;
-}
-
-KeyAction extended(std::uint8_t scan) {
-  KeyAction action;
-  action.kind = KeyAction::Kind::bytes;
-  action.bytes[1] = scan;
-  action.count = 2;
-  return action;
-}
-
-KeyAction window_only(KeyAction::Kind kind) {
-  KeyAction action;
-  action.kind = kind;
-  return action;
-}
+constexpr auto byte = &KeyAction::byte;
+constexpr auto extended = &KeyAction::extended;
+constexpr auto window_only = &KeyAction::own;
 
 // Without Num Lock the keypad is the cursor block, as on the PC.
 KeyAction keypad_as_cursor(SDL_Keycode key) {
@@ -88,7 +68,7 @@ KeyAction translate_key(int keycode, unsigned modifiers) {
     }
   }
   if (key >= SDLK_F1 && key <= SDLK_F10) {
-    return extended(static_cast<std::uint8_t>(scan::kF1 + (key - SDLK_F1)));
+    return extended(scan::function_key(key - SDLK_F1 + 1));
   }
   switch (key) {
     case SDLK_RETURN:
@@ -100,7 +80,7 @@ KeyAction translate_key(int keycode, unsigned modifiers) {
     case SDLK_BACKSPACE:
       return byte(ctrl ? 127 : 8);
     case SDLK_TAB:
-      return shift ? extended(kScanShiftTab) : byte(9);
+      return shift ? extended(scan::kShiftTab) : byte(9);
     case SDLK_UP:
       return extended(scan::kUp);
     case SDLK_DOWN:
@@ -145,10 +125,8 @@ std::vector<std::uint8_t> text_to_cp437(std::string_view utf8) {
   while (at < utf8.size()) {
     char32_t c;
     if (!next_utf8(utf8, at, c)) continue;
-    // Control characters are keys, not text; 7Fh is a picture no keyboard types.
-    if (c < 0x20 || c == 0x7F) continue;
-    const int b = unicode_to_cp437(c);
-    if (b >= 0x20 && b != 0x7F) out.push_back(static_cast<std::uint8_t>(b));
+    const int b = typed_cp437(c);
+    if (b >= 0) out.push_back(static_cast<std::uint8_t>(b));
   }
   return out;
 }

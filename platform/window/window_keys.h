@@ -6,23 +6,21 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/key_action.h"
+
 namespace pc::window {
 
-struct KeyAction {
-  enum class Kind {
-    none,               // nothing for the system (printable keys come as text)
-    bytes,              // bytes[0..count) go into the keyboard buffer
-    toggle_fullscreen,  // Alt+Enter: the window's own
-    screenshot,         // F12: the window's own
-    switch_scaling,     // Ctrl+F11: integer or fit
-    mute,               // Ctrl+0
-    volume_down,        // Ctrl+Minus
-    volume_up,          // Ctrl+Plus (or Ctrl+=, its key unshifted)
-  };
-  Kind kind = Kind::none;
-  std::uint8_t bytes[2]{};
-  int count = 0;
+enum class KeyKind {
+  none,               // nothing for the system (printable keys come as text)
+  bytes,              // the key's bytes go into the keyboard buffer
+  toggle_fullscreen,  // Alt+Enter: the window's own
+  screenshot,         // F12: the window's own
+  switch_scaling,     // Ctrl+F11: integer or fit
+  mute,               // Ctrl+0
+  volume_down,        // Ctrl+Minus
+  volume_up,          // Ctrl+Plus (or Ctrl+=, its key unshifted)
 };
+using KeyAction = BasicKeyAction<KeyKind>;
 
 // `keycode` is an SDL_Keycode, `modifiers` its SDL_Keymod bits.
 KeyAction translate_key(int keycode, unsigned modifiers);

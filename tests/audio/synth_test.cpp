@@ -132,4 +132,34 @@ TEST(SynthSilence, NothingRenderedOnceTheTailsHaveDied) {
   EXPECT_TRUE(block_sounds());
 }
 
+// The rule both synthesizers, the desktop's and the page's, stop by.
+TEST(QuietBlocks, AsleepAfterTwoSilentBlocksWithNoVoiceUntilAMessage) {
+  struct Block {
+    float sample;
+    bool voices;
+    bool asleep_after;
+  };
+  const std::vector<Block> blocks = {
+      {0.5f, true, false},
+      {0.0f, true, false},  // a voice still sounds
+      {1e-7f, false, false},
+      {0.0f, false, true},  // a tail under the last bit, then nothing
+  };
+  audio::QuietBlocks quiet;
+  std::vector<float> out(2 * 64);
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    std::fill(out.begin(), out.end(), 0.0f);
+    out.back() = blocks[i].sample;
+    quiet.rendered(out.data(), 64, blocks[i].voices);
+    EXPECT_EQ(quiet.asleep(), blocks[i].asleep_after) << "block " << i;
+  }
+  quiet.wake();
+  EXPECT_FALSE(quiet.asleep());
+  // One audible sample, even the last of the block, keeps it running.
+  out.back() = 1e-5f;
+  quiet.rendered(out.data(), 64, false);
+  quiet.rendered(out.data(), 64, false);
+  EXPECT_FALSE(quiet.asleep());
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
-// The text screen writes as the BIOS teletype did and draws the VGA's font.
+// The text screen writes as the BIOS teletype and DOS's standard output did
+// and draws the VGA's font.
 #include "platform/text_screen.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -34,6 +36,78 @@ TEST(TextScreen, EveryByteAboveTheControlsIsACharacter) {
   EXPECT_EQ(s.cell(0, 0).character, 0xA4);
   EXPECT_EQ(s.cell(1, 0).character, 0xC9);
   EXPECT_EQ(s.cell(2, 0).character, 0x7F);
+}
+
+// What DOS's standard output shows: line feeds come as CR LF.
+struct ConsoleCase {
+  const char* name;
+  std::string written;
+  std::vector<std::string> rows;  // the first rows, trailing blanks cut
+  int column, row;                // where the cursor ends
+};
+
+class ConsoleOutput : public ::testing::TestWithParam<ConsoleCase> {};
+
+TEST_P(ConsoleOutput, ShowsWhatDosWrote) {
+  const ConsoleCase& c = GetParam();
+  pc::TextScreen screen;
+  pc::write_console_output(screen, c.written);
+  for (std::size_t r = 0; r < c.rows.size(); ++r) {
+    EXPECT_EQ(screen.row_text(static_cast<int>(r)), c.rows[r]) << "row " << r;
+  }
+  EXPECT_EQ(screen.cursor_column(), c.column);
+  EXPECT_EQ(screen.cursor_row(), c.row);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConsoleOutput,
+    ::testing::Values(
+        ConsoleCase{"runs_on_without_a_line_end", "Joya,Bancame", {"Joya,Bancame"}, 12, 0},
+        ConsoleCase{"line_feed_starts_the_next_line", "ab\ncd", {"ab", "cd"}, 2, 1},
+        ConsoleCase{"carriage_return_goes_back", "abc\rX", {"Xbc"}, 1, 0},
+        ConsoleCase{"tabs_stop_every_eight",
+                    "\t\tDISCLAIMER",
+                    {std::string(16, ' ') + "DISCLAIMER"},
+                    26,
+                    0},
+        ConsoleCase{"backspace_stops_at_the_edge", "\b\bab\bX", {"aX"}, 2, 0},
+        ConsoleCase{"bell_shows_nothing", "a\ab", {"ab"}, 2, 0},
+        ConsoleCase{"code_page_437_bytes_are_glyphs",
+                    "\xA8"
+                    "Acepta",
+                    {"\xA8"
+                     "Acepta"},
+                    7,
+                    0},
+        ConsoleCase{"wraps_at_column_80", std::string(81, 'x'), {std::string(80, 'x'), "x"}, 1, 1},
+        // As on the PC: the 80th character already moved the cursor down.
+        ConsoleCase{"a_full_line_and_its_line_feed_leave_a_blank_line",
+                    std::string(80, 'y') + "\nz",
+                    {std::string(80, 'y'), "", "z"},
+                    1,
+                    2}),
+    [](const ::testing::TestParamInfo<ConsoleCase>& p) { return std::string(p.param.name); });
+
+TEST(TextScreen, ScrollsUpAtTheBottom) {
+  pc::TextScreen screen;
+  for (int line = 0; line < pc::kTextRows + 2; ++line)
+    pc::write_console_output(screen, std::to_string(line) + "\n");
+  EXPECT_EQ(screen.row_text(0), "3");
+  EXPECT_EQ(screen.row_text(pc::kTextRows - 2), "26");
+  EXPECT_EQ(screen.row_text(pc::kTextRows - 1), "");
+  EXPECT_EQ(screen.cursor_row(), pc::kTextRows - 1);
+}
+
+TEST(TextScreen, ClearBlanksAndHomes) {
+  pc::TextScreen screen;
+  pc::write_console_output(screen, "hola\nche");
+  const auto before = screen.generation();
+  screen.clear();
+  EXPECT_EQ(screen.row_text(0), "");
+  EXPECT_EQ(screen.row_text(1), "");
+  EXPECT_EQ(screen.cursor_column(), 0);
+  EXPECT_EQ(screen.cursor_row(), 0);
+  EXPECT_NE(screen.generation(), before);
 }
 
 TEST(TextScreen, RendersGlyphsInLightGreyAndTheCursorBelow) {

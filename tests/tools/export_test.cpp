@@ -26,6 +26,7 @@
 #include "tests/support/fake_machine.h"
 #include "tests/support/outputs.h"
 #include "tests/support/process.h"
+#include "tests/support/tool_test.h"
 #include "viewer/estado.h"
 
 // The erase is not drawn here; only the text is looked at.
@@ -251,20 +252,9 @@ authoring::Issue fixture() {
   return issue;
 }
 
-class Export : public ::testing::Test {
+class Export : public support::ToolTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = support::fresh_dir(std::string("export_test_") + info->name());
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
-  }
-  Outcome run(const std::vector<std::string>& args) {
-    return support::run_program(QUIRVAN_ISSUE, args);
-  }
-  fs::path path(const std::string& name) const { return dir_ / name; }
-  std::string at(const std::string& name) const { return path(name).string(); }
+  Export() : ToolTest(QUIRVAN_ISSUE, "export_test_") {}
 
   // Exports `issue` into "out"; the test stops if the tool fails.
   fs::path exported(const authoring::Issue& issue, std::vector<std::string> extra = {}) {
@@ -275,8 +265,6 @@ class Export : public ::testing::Test {
     EXPECT_EQ(r.status, 0) << r.err;
     return path("out");
   }
-
-  fs::path dir_;
 };
 
 std::vector<std::uint8_t> sample_issue() {

@@ -14,6 +14,7 @@
 #include "tests/support/bytes.h"
 #include "tests/support/outputs.h"
 #include "tests/support/process.h"
+#include "tests/support/tool_test.h"
 
 namespace {
 
@@ -32,24 +33,9 @@ std::vector<std::string> words(const std::string& line) {
   return list;
 }
 
-class QuirvanIssue : public ::testing::Test {
+class QuirvanIssue : public support::ToolTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = support::fresh_dir(std::string("issue_test_") + info->name());
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
-  }
-
-  Outcome run(const std::vector<std::string>& args) {
-    return support::run_program(QUIRVAN_ISSUE, args);
-  }
-
-  fs::path path(const std::string& name) const { return dir_ / name; }
-  std::string at(const std::string& name) const { return path(name).string(); }
-
-  fs::path dir_;
+  QuirvanIssue() : ToolTest(QUIRVAN_ISSUE, "issue_test_") {}
 };
 
 // A program change, then one note of a quarter at 96 ticks a quarter.

@@ -144,18 +144,23 @@ describe("the sample issue in the page", () => {
     assert.equal(await page.evaluate(() => window.quirvan.metrics.exitStatus), 0);
     // The canvas shows the text screen again, with the farewell on it: light
     // grey text in the 400 lines of the text mode, black above and below them.
-    const { above, text } = await page.evaluate(() => {
+    // Drawn in the window's 8 x 16 font: not every pair of scan lines alike,
+    // as an 8 x 8 font with its rows doubled would draw it.
+    const { above, text, undoubled } = await page.evaluate(() => {
       const rgba = document.getElementById("canvas").getContext("2d").getImageData(0, 0, 640, 480).data;
-      let above = 0, text = 0;
+      let above = 0, text = 0, undoubled = 0;
       for (let i = 0; i < rgba.length; i += 4) {
         const lit = rgba[i] === 0xaa && rgba[i + 1] === 0xaa && rgba[i + 2] === 0xaa;
         if (i / 4 < 640 * 40 || i / 4 >= 640 * 440) above += rgba[i] + rgba[i + 1] + rgba[i + 2];
         else if (lit) ++text;
+        const line = Math.floor(i / 4 / 640);
+        if (line >= 40 && line < 440 && (line - 40) % 2 === 0 && rgba[i] !== rgba[i + 640 * 4]) ++undoubled;
       }
-      return { above, text };
+      return { above, text, undoubled };
     });
     assert.equal(above, 0);
     assert.ok(text > 1000, `${text} pixels of text`);
+    assert.ok(undoubled > 0, "the text's scan lines come in doubled pairs");
     assert.deepEqual(problems, []);
     await page.close();
   });
