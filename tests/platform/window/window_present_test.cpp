@@ -71,15 +71,20 @@ TEST(WindowPresent, AtMostOncePerRefreshDuringTheSixteenColourFlash) {
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
 
+  // The times are the viewer's own clock as it chose to show each frame, so
+  // the gaps do not shrink when a loaded machine runs it late.
   std::vector<long long> times;
   for (const Frame& f : read_frames(log)) times.push_back(f.time);
   // The flash is 16 colour changes 10 ms apart: some frames, not one each.
   ASSERT_GE(times.size(), 3u);
   long long shortest = times.back() - times.front();
-  for (std::size_t i = 1; i < times.size(); ++i)
+  std::string gaps;
+  for (std::size_t i = 1; i < times.size(); ++i) {
     shortest = std::min(shortest, times[i] - times[i - 1]);
+    gaps += " " + std::to_string(times[i] - times[i - 1]);
+  }
   // Xvfb refreshes at 60 Hz: 16.7 ms, less a little for the clock's rounding.
-  EXPECT_GE(shortest, 16000) << times.size() << " frames";
+  EXPECT_GE(shortest, 16000) << times.size() << " frames, gaps in us:" << gaps;
   fs::remove_all(dir);
 }
 
