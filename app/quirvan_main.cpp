@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/audio.h"
 #include "platform/backend.h"
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -22,17 +21,16 @@
 #include "platform/heap.h"
 #include "platform/install_paths.h"
 #include "platform/options.h"
-#include "platform/pic.h"
+#include "platform/power.h"
 #include "platform/process.h"
+#include "platform/sound_drivers.h"
 #include "platform/state.h"
 #include "platform/trace_file.h"
 #include "platform/window/window_backend.h"
 #include "platform/window/window_state.h"
+#include "viewer/state_dump.h"
 
 #undef main
-
-// The system's variables for the state dump.
-nlohmann::json system_state();
 
 namespace {
 
@@ -119,9 +117,6 @@ int main(int argc, char* argv[]) {
     usage_error("quirvan: " + error);
 
   std::unique_ptr<pc::Backend> backend;
-  audio::Options audio_options;
-  audio_options.soundfont = options.soundfont;
-  audio_options.wav_out = options.audio_out;
   if (options.headless) {
     backend =
         std::make_unique<pc::headless::HeadlessBackend>(std::move(script), options.fail_graphics);
@@ -137,25 +132,27 @@ int main(int argc, char* argv[]) {
     backend = pc::make_window_backend(window);
     // Port: no display is a mistake of where we were started, told before the disclaimer.
     if (!pc::window_display_available(*backend)) std::exit(kUsageStatus);
+  }
+  pc::set_backend(backend.get());
+  pc::power_on();
+  if (!options.headless) {
     pc::set_console_keyboard(true);
     pc::set_console_in_window(console_in_window(options.console));
   }
-  pc::set_backend(backend.get());
   pc::install_signal_handlers();
-  pc::reset_interrupts();
   pc::set_bios_tick_count(options.bios_ticks ? *options.bios_ticks
                           : options.headless ? 0
                                              : pc::bios_ticks_from_time_of_day());
   pc::set_heap_limit(options.heap);
   if (!options.file.empty()) pc::set_issue_path(options.file);
   pc::set_state_provider(system_state);
-  audio::set_volume(options.volume);  // before the start, which begins at this volume
-  if (options.headless) {
-    // Like a trace file that cannot be written, a WAV file that cannot be is a usage error.
-    if (!audio::start_virtual(audio_options)) dos_exit(2);
-  } else {
-    audio::start_device(audio_options);
-  }
+  pc::SoundDriverOptions sound;
+  sound.soundfont = options.soundfont;
+  sound.wav_out = options.audio_out;
+  sound.volume = options.volume;
+  sound.virtual_time = options.headless;
+  // Like a trace file that cannot be written, a WAV file that cannot be is a usage error.
+  if (!pc::load_sound_drivers(sound)) dos_exit(2);
 
   std::vector<char*> args = options.rest;
   const int count = static_cast<int>(args.size());

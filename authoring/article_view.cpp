@@ -3,12 +3,13 @@
 #include <cstdlib>
 
 #include "authoring/cp437.h"
+#include "authoring/markup.h"
 #include "authoring/palette.h"
 
 namespace authoring {
 namespace {
 
-constexpr std::size_t kLineCharacters = 80;
+constexpr auto kLineCharacters = static_cast<std::size_t>(kLineColumns);
 constexpr unsigned char kEscape = 0xFE;
 constexpr int kTextColour = kFirstSlot;  // NEGROG
 

@@ -4,25 +4,10 @@
 #include <unordered_map>
 
 #include "authoring/utf8.h"
+#include "platform/cp437.h"
 
 namespace authoring {
 namespace {
-
-// The glyphs of 00h..1Fh, 7Fh and 80h..FFh, each one UTF-8 character.
-constexpr const char* kLow[32] = {"\0", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙",
-                                  "♂",  "♀", "♪", "♫", "☼", "►", "◄", "↕", "‼", "¶", "§",
-                                  "▬",  "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
-constexpr const char* kHigh =
-    "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
-    "└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";
-
-char32_t decode_one(const char* s) {
-  std::size_t at = 0;
-  char32_t c = 0;
-  const std::string_view v(s, s[0] == '\0' ? 1 : std::char_traits<char>::length(s));
-  next_code_point(v, at, c);
-  return c;
-}
 
 struct Tables {
   std::array<char32_t, 256> glyph{};
@@ -32,12 +17,7 @@ struct Tables {
 const Tables& tables() {
   static const Tables t = [] {
     Tables r;
-    for (int i = 0; i < 32; ++i) r.glyph[i] = decode_one(kLow[i]);
-    for (int i = 32; i < 127; ++i) r.glyph[i] = static_cast<char32_t>(i);
-    r.glyph[127] = U'⌂';
-    std::string_view high(kHigh);
-    std::size_t at = 0;
-    for (int i = 128; i < 256; ++i) next_code_point(high, at, r.glyph[i]);
+    for (int i = 0; i < 256; ++i) r.glyph[i] = pc::cp437_glyph(static_cast<std::uint8_t>(i));
     for (int i = 0; i < 256; ++i) r.code[r.glyph[i]] = static_cast<std::uint8_t>(i);
     // The controls themselves, and look-alikes that other tables use.
     for (char32_t c : {U'\t', U'\n', U'\r', U'\x7F'}) r.code[c] = static_cast<std::uint8_t>(c);
@@ -57,9 +37,9 @@ const Tables& tables() {
 }  // namespace
 
 std::string describe_code_point(char32_t c) {
-  static const char* digits = "0123456789ABCDEF";
+  constexpr char kDigits[] = "0123456789ABCDEF";
   std::string hex;
-  for (int shift = 20; shift >= 0; shift -= 4) hex += digits[(c >> shift) & 15];
+  for (int shift = 20; shift >= 0; shift -= 4) hex += kDigits[(c >> shift) & 15];
   while (hex.size() > 4 && hex[0] == '0') hex.erase(0, 1);
   std::string s = "U+" + hex;
   if (c >= 0x20 && c != 0x7F) {
@@ -89,56 +69,14 @@ std::optional<std::uint8_t> cp437_from_unicode(char32_t c) {
 
 bool next_code_point(std::string_view text, std::size_t& at, char32_t& c) {
   if (at >= text.size()) return false;
-  const auto b0 = static_cast<unsigned char>(text[at]);
-  int extra = 0;
-  char32_t value = 0;
-  if (b0 < 0x80) {
-    c = b0;
-    ++at;
-    return true;
-  } else if ((b0 & 0xE0) == 0xC0) {
-    extra = 1;
-    value = b0 & 0x1F;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    extra = 2;
-    value = b0 & 0x0F;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    extra = 3;
-    value = b0 & 0x07;
-  } else {
-    return false;
-  }
-  if (at + static_cast<std::size_t>(extra) >= text.size()) return false;
-  for (int k = 1; k <= extra; ++k) {
-    const auto b = static_cast<unsigned char>(text[at + k]);
-    if ((b & 0xC0) != 0x80) return false;
-    value = value << 6 | (b & 0x3F);
-  }
-  static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-  if (value < kMin[extra] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    return false;  // overlong, out of range or a surrogate
-  }
-  c = value;
-  at += static_cast<std::size_t>(extra) + 1;
+  std::size_t next = at;
+  if (!pc::next_utf8(text, next, c)) return false;
+  at = next;
   return true;
 }
 
 void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  pc::append_utf8(out, c);
 }
 
 std::string cp437_to_utf8(std::string_view bytes) {
@@ -154,7 +92,7 @@ std::string cp437_glyphs_to_utf8(std::string_view bytes) {
   for (char b : bytes) {
     const auto code = static_cast<std::uint8_t>(b);
     if (code == '\t' || code == '\n' || code == '\r') {
-      out += kLow[code];
+      append_utf8(out, pc::cp437_glyph(code));
     } else {
       append_utf8(out, unicode_from_cp437(code));
     }

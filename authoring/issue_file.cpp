@@ -11,8 +11,6 @@ namespace {
 
 constexpr std::size_t kTitlePixels = std::size_t{kTitleWidth} * kTitleHeight;
 constexpr std::size_t kBmpHeaderBytes = 14 + 40 + 1024;
-constexpr std::size_t kMaxPhrases = 256;
-constexpr std::size_t kMaxSections = 128;
 constexpr std::size_t kCaptionBytes = 70;
 constexpr std::size_t kReservedBytes = 8;
 constexpr std::uint8_t kStoredLineFeed = 0xFF - '\n';

@@ -18,6 +18,8 @@ constexpr std::size_t kIndexBytes = 1152;
 constexpr std::size_t kSectionBytes = 80;
 constexpr std::size_t kMaxArticleBytes = 65532;  // so that length + 4 fits in 64 KiB
 constexpr std::size_t kMaxPhraseBytes = 200;     // line end included
+constexpr std::size_t kMaxPhrases = 256;         // the viewer's MAX_FRASES
+constexpr std::size_t kMaxSections = 128;        // the viewer's MAX_SECCIONES
 
 struct Section {
   std::string caption;         // code page 437 bytes, at most 69 (the 70th is its 0)

@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr int kCiclos = 10;
-constexpr unsigned kEspera256 = 50;  // ms per black or white
-constexpr unsigned kEspera16 = 10;
-constexpr int kColores16 = 16;
+constexpr int CICLOS = 10;
+constexpr unsigned ESPERA_256 = 50;  // ms per black or white
+constexpr unsigned ESPERA_16 = 10;
+constexpr int COLORES_16 = 16;
 
 // Every rewrite of p runs with interrupts off so that no rotation falls inside it;
 // the DAC write turns them on again when it ends.
@@ -25,11 +25,11 @@ void LlenaPaleta(unsigned char nivel) {
 
 void Flash256() {
   std::memcpy(pbk, p, sizeof p);
-  for (int i = 0; i < kCiclos; ++i) {
+  for (int i = 0; i < CICLOS; ++i) {
     LlenaPaleta(0);
-    delay(kEspera256);
+    delay(ESPERA_256);
     LlenaPaleta(255);
-    delay(kEspera256);
+    delay(ESPERA_256);
   }
   disable();
   std::memcpy(p, pbk, sizeof p);
@@ -38,11 +38,11 @@ void Flash256() {
 }
 
 void Flash16() {
-  for (int i = 0; i < kCiclos; ++i) {
-    for (int c = 0; c < kColores16; ++c) setrgbpalette(c, 0, 0, 0);
-    delay(kEspera16);
-    for (int c = 0; c < kColores16; ++c) setrgbpalette(c, -1, -1, -1);
-    delay(kEspera16);
+  for (int i = 0; i < CICLOS; ++i) {
+    for (int c = 0; c < COLORES_16; ++c) setrgbpalette(c, 0, 0, 0);
+    delay(ESPERA_16);
+    for (int c = 0; c < COLORES_16; ++c) setrgbpalette(c, -1, -1, -1);
+    delay(ESPERA_16);
   }
   Paleta16();
 }

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int MAX_RENGLONES = 41;
 constexpr int MAX_CARACTERES = 80;
 constexpr unsigned char ESCAPE_COLOR = 0xFE;
 
@@ -26,9 +25,11 @@ void PoneTexto(const char* texto, short renglon) {
   char linea[MAX_CARACTERES + 1];
   signed char caracter;
   signed char renglonP;
-  unsigned long i;  // wider than the format needs, so an oversized text cannot wrap around
+  unsigned long i;  // Port: wider than 16 bits, so an oversized text cannot wrap around
   char Efecto[13];
 
+  // As on the PC: every window starts in NEGROG, whatever colour the lines
+  // above its top line had set.
   setcolor(NEGROG);
 
   i = 0;
@@ -42,11 +43,11 @@ void PoneTexto(const char* texto, short renglon) {
 
   renglonP = 0;
   caracter = 0;
-  while (renglonP < MAX_RENGLONES) {
+  while (renglonP < RENGLONES_VENTANA) {
     auto c = static_cast<unsigned char>(texto[i]);
     bool literal = false;  // the byte after a colour escape is never a control
     if (c == ESCAPE_COLOR && (texto[i + 1] == 'C' || texto[i + 1] == 'c')) {
-      // The three digits, cut short if the text ends inside them.
+      // Port: the three digits, cut short if the text ends inside them.
       int k = 0;
       while (k < 3 && texto[i + 2 + k] != 0) {
         Efecto[k] = texto[i + 2 + k];
@@ -59,11 +60,11 @@ void PoneTexto(const char* texto, short renglon) {
       c = static_cast<unsigned char>(texto[i]);
       literal = true;
     }
-    // Even right after an escape the terminator ends the text.
+    // Port: even right after an escape the terminator ends the text.
     if (c == 0) {
       PoneRenglon(linea, caracter, renglonP);
       renglonP++;
-      VentanaInfo[MAX_RENGLONES] = renglonP;
+      VentanaInfo[RENGLONES_VENTANA] = renglonP;
       enable();
       return;
     }
@@ -72,21 +73,23 @@ void PoneTexto(const char* texto, short renglon) {
       caracter = 0;
       renglonP++;
     } else if (!literal && c == '\t') {
-      // A tab near the end of the line is cut at the line buffer.
+      // Port: a tab near the end of the line is cut at the line buffer.
       for (int k = 0; k < 8 && caracter < MAX_CARACTERES; k++) linea[caracter++] = ' ';
     } else {
       linea[caracter] = static_cast<char>(c);
       caracter++;
+      // As on the PC: the 81st character drops the line collected so far.
       if (caracter > MAX_CARACTERES) caracter = 0;
     }
     i++;
   }
-  VentanaInfo[MAX_RENGLONES] = MAX_RENGLONES;
+  VentanaInfo[RENGLONES_VENTANA] = RENGLONES_VENTANA;
   enable();
 }
 
 void BorraFondoTextoG() {
-  const int renglones =
-      VentanaInfo[MAX_RENGLONES] < MAX_RENGLONES ? VentanaInfo[MAX_RENGLONES] : MAX_RENGLONES;
+  const int renglones = VentanaInfo[RENGLONES_VENTANA] < RENGLONES_VENTANA
+                            ? VentanaInfo[RENGLONES_VENTANA]
+                            : RENGLONES_VENTANA;
   for (int n = 0; n < renglones; n++) bar(23, n * 10 + 49, VentanaInfo[n] * 8 + 24, n * 10 + 58);
 }

@@ -57,6 +57,8 @@ void enter_raw_mode() {
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) terminal_changed = true;
 }
 
+// Port: the PC's keyboard never ran dry; standard input can, and then the run
+// ends with a clear error instead of waiting for ever.
 [[noreturn]] void end_of_input() {
   restore_terminal();
   std::fputs("quirvan: end of input while waiting for a key\n", stderr);
@@ -108,7 +110,23 @@ void write_to_terminal(std::string_view cp437) {
   at_line_start = cp437.back() == '\n';
 }
 
+bool restore_console() {
+  restore_terminal();
+  end_console_line();
+  return true;
+}
+
 }  // namespace
+
+void reset_console() {
+  keyboard_enabled = false;
+  in_window = false;
+  decoder.keys().clear();
+  at_line_start = true;
+  console_screen().clear();
+  restore_terminal();
+  at_exit(restore_console);
+}
 
 void set_console_keyboard(bool enabled) {
   keyboard_enabled = enabled;

@@ -32,5 +32,8 @@ void restore_terminal();
 void flush_console();
 // On the way out: a terminal's prompt starts on a line of its own.
 void end_console_line();
+// As at power-on: no keyboard from the terminal, no console in the window,
+// nothing read ahead; puts the terminal's restoring on the exit list.
+void reset_console();
 
 }  // namespace pc

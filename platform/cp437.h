@@ -9,6 +9,10 @@ namespace pc {
 
 // The character a byte shows; bytes below 80h are ASCII and its controls.
 char32_t cp437_to_unicode(std::uint8_t byte);
+// The glyph the PC's font draws for a byte: the same, but for the controls
+// (00h to 1Fh) and 7Fh, which are pictures there (01h a face, 7Fh a house).
+// 00h stays 0.
+char32_t cp437_glyph(std::uint8_t byte);
 // The byte for a character, or -1 when code page 437 has none.
 int unicode_to_cp437(char32_t character);
 // Appends the UTF-8 form of a code point.

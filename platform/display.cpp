@@ -1,12 +1,22 @@
 // The display mode the machine is in; the backend does the showing.
 #include "platform/backend.h"
 #include "platform/machine.h"
+#include "platform/process.h"
 
 namespace pc {
 
 namespace {
+
 DisplayMode mode = DisplayMode::text;
+
+// On the way out the backend closes its window (or page) for the last time,
+// without a tick more being delivered.
+bool shut_down_at_exit() {
+  if (have_backend()) backend().shut_down();
+  return true;
 }
+
+}  // namespace
 
 bool open_display(DisplayMode wanted) {
   interrupt_point();
@@ -26,6 +36,11 @@ void close_display() {
 
 DisplayMode display_mode() {
   return mode;
+}
+
+void reset_display_mode() {
+  mode = DisplayMode::text;
+  at_exit(shut_down_at_exit);
 }
 
 }  // namespace pc

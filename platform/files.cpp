@@ -48,9 +48,11 @@ std::FILE* dos_fopen(const char* name, const char* mode) {
   if (!pc::issue_path.empty() && strcasecmp(name, pc::kIssueFileName) == 0)
     return std::fopen(pc::issue_path.c_str(), mode);
   if (std::FILE* file = std::fopen(name, mode)) return file;
+  // Port: the host's names have case; DOS ignored it.
   return pc::open_ignoring_case(name, mode);
 }
 
+// As on the PC: the offset is a 32-bit long, so one from 2 GiB on fails.
 int dos_fseek(std::FILE* stream, std::int32_t offset, int whence) {
   pc::interrupt_point();
   if (!stream) return -1;

@@ -25,6 +25,13 @@ bool fits(unsigned long extra) {
 
 }  // namespace
 
+void reset_heap() {
+  for (const auto& [block, size] : blocks) std::free(const_cast<void*>(block));
+  blocks.clear();
+  in_use = 0;
+  limit = kDefaultHeapLimit;
+}
+
 void set_heap_limit(unsigned long bytes) {
   limit = bytes;
 }
@@ -44,8 +51,9 @@ unsigned long heap_block_size(const void* block) {
 
 void* farmalloc(unsigned long size) {
   pc::interrupt_point();
+  // Port: sizes are counted without wrapping, so no request slips under the limit.
   if (size == 0 || !pc::fits(size)) return nullptr;
-  // Zeroed, so that runs that read memory before writing it stay identical.
+  // Port: zeroed, so that runs that read memory before writing it stay identical.
   void* block = std::calloc(size, 1);
   if (!block) return nullptr;
   pc::blocks[block] = size;

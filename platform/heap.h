@@ -7,6 +7,8 @@ namespace pc {
 
 constexpr unsigned long kDefaultHeapLimit = 16ul * 1024 * 1024;
 
+// Gives back every block and puts the default limit back.
+void reset_heap();
 void set_heap_limit(unsigned long bytes);
 unsigned long heap_limit();
 unsigned long heap_in_use();

@@ -9,6 +9,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/machine.h"
+#include "platform/sound_drivers.h"
 #include "platform/trace.h"
 
 namespace {
@@ -37,6 +38,16 @@ std::string crc_hex(const void* data, std::uint32_t length) {
 }
 
 }  // namespace
+
+bool pc::load_sound_drivers(const SoundDriverOptions& options) {
+  audio::Options audio_options;
+  audio_options.soundfont = options.soundfont;
+  audio_options.wav_out = options.wav_out;
+  audio::set_volume(options.volume);  // before the start, which begins at this volume
+  if (options.virtual_time) return audio::start_virtual(audio_options);
+  audio::start_device(audio_options);
+  return true;
+}
 
 std::uint16_t int66_0704(const void* image, std::uint32_t length) {
   pc::interrupt_point();

@@ -21,6 +21,8 @@ struct VideoMemory {
   void touch() { ++generation; }
 };
 VideoMemory& video();
+// Both pages cleared, page 0 shown.
+void reset_video();
 
 enum class DisplayMode { text, vga256, vga16 };
 
@@ -29,6 +31,9 @@ enum class DisplayMode { text, vga256, vga16 };
 bool open_display(DisplayMode mode);
 void close_display();
 DisplayMode display_mode();
+// The text screen, without telling the backend: power-on, not a mode change.
+// Puts the backend's last shut-down on the exit list.
+void reset_display_mode();
 
 // A point where a pending tick may be delivered (every platform call is one).
 void interrupt_point();

@@ -6,15 +6,15 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "platform/audio/audio.h"
 #include "platform/backend.h"
-#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/trace.h"
 #include "platform/trace_file.h"
@@ -30,6 +30,7 @@ volatile std::sig_atomic_t break_requested = 0;
 volatile std::sig_atomic_t pipe_written = 0;
 int (*break_handler)() = nullptr;
 bool exiting = false;
+std::vector<ExitHook> exit_hooks;
 
 int wake_pipe[2] = {-1, -1};
 
@@ -73,8 +74,6 @@ void install(int signal_number, void (*handler)(int)) {
 }  // namespace
 
 void install_signal_handlers() {
-  // An exit that bypasses dos_exit still gives the terminal back.
-  std::atexit(restore_terminal);
   if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
   install(SIGTERM, on_ending_signal);
   install(SIGHUP, on_ending_signal);
@@ -106,12 +105,22 @@ bool wait_readable_or_signal(int fd) {
   return readable;
 }
 
+void at_exit(ExitHook hook) {
+  // An exit that bypasses dos_exit runs the list too, before any static goes.
+  static const bool bridged = std::atexit([] { static_cast<void>(restore_machine()); }) == 0;
+  static_cast<void>(bridged);
+  if (std::find(exit_hooks.begin(), exit_hooks.end(), hook) == exit_hooks.end())
+    exit_hooks.push_back(hook);
+}
+
 bool restore_machine() {
-  restore_terminal();
-  if (have_backend()) backend().shut_down();
-  const bool audio_complete = audio::shutdown();
-  end_console_line();
-  return audio_complete;
+  bool complete = true;
+  while (!exit_hooks.empty()) {
+    const ExitHook hook = exit_hooks.back();
+    exit_hooks.pop_back();  // first, so that a hook that exits does not run again
+    complete = hook() && complete;
+  }
+  return complete;
 }
 
 }  // namespace pc

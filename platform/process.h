@@ -11,8 +11,16 @@ void check_signals();
 // it and however close before the wait; then acts on it as check_signals does.
 // False only when a signal interrupted the wait.
 bool wait_readable_or_signal(int fd);
-// Puts back everything the machine changed outside the process: the terminal,
-// the window, the audio device. Safe to call more than once.
-bool restore_machine();  // false when the audio file came out incomplete
+
+// What a module changed outside the process (the terminal, the window, the
+// audio device) and how to put it back: false when what it closed came out
+// incomplete (the audio file). Each module registers its own; a hook given
+// twice keeps its first place.
+using ExitHook = bool (*)();
+void at_exit(ExitHook hook);
+// Runs the exit list, last registered first, each hook once: dos_exit does,
+// and so does any other exit, before static destruction. Safe to call more
+// than once; false when any hook was.
+bool restore_machine();
 
 }  // namespace pc

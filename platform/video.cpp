@@ -8,4 +8,11 @@ VideoMemory& video() {
   return memory;
 }
 
+void reset_video() {
+  VideoMemory& memory = video();
+  for (auto& page : memory.pages) page.fill(0);
+  memory.visual_page = 0;
+  memory.touch();
+}
+
 }  // namespace pc

@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr std::uint32_t kFrecuencia = 11025;
-constexpr std::uint32_t kMuestrasMax = 65535;  // what sndlen can hold
-constexpr std::uint32_t kTicksPorSegundo = 18;
-constexpr int kSinMemoria = 3;
-constexpr int kFallaBusqueda = 30;
+constexpr std::uint32_t FRECUENCIA = 11025;
+constexpr std::uint32_t MUESTRAS_MAX = 65535;  // what sndlen can hold
+constexpr std::uint32_t TICKS_POR_SEGUNDO = 18;
+constexpr int SIN_MEMORIA = 3;
+constexpr int FALLA_BUSQUEDA = 30;
 
 }  // namespace
 
@@ -27,28 +27,28 @@ void PlaySND(std::uint32_t Offset, std::uint32_t Largo) {
   }
   disable();
   int66_068F();
-  if (dos_fseek(Datos, Offset, SEEK_SET) != 0) dos_exit(kFallaBusqueda);
+  if (dos_fseek(Datos, Offset, SEEK_SET) != 0) dos_exit(FALLA_BUSQUEDA);
   disable();
 
   if (DigiSnd.sound != nullptr) farfree(DigiSnd.sound);
   DigiSnd.sound = nullptr;
 
-  // A longer sound plays its first 65,535 samples, all that sndlen can say;
+  // Port: a longer sound plays its first 65,535 samples, all that sndlen can say;
   // reading only those keeps the buffer and the count-down true to what plays.
-  const std::uint32_t largo = std::min(Largo, kMuestrasMax);
-  if (largo == 0) dos_exit(kSinMemoria);
+  const std::uint32_t largo = std::min(Largo, MUESTRAS_MAX);
+  if (largo == 0) dos_exit(SIN_MEMORIA);
   DigiSnd.sound = static_cast<unsigned char*>(farmalloc(largo));
-  if (DigiSnd.sound == nullptr) dos_exit(kSinMemoria);
+  if (DigiSnd.sound == nullptr) dos_exit(SIN_MEMORIA);
   for (std::uint32_t l = 0; l < largo; ++l) {
     DigiSnd.sound[l] = static_cast<unsigned char>(std::fgetc(Datos));
   }
 
   DigiSnd.sndlen = static_cast<std::uint16_t>(largo);
   DigiSnd.IsPlaying = &SNDEstado;
-  DigiSnd.frequency = static_cast<std::int16_t>(kFrecuencia);
+  DigiSnd.frequency = static_cast<std::int16_t>(FRECUENCIA);
   int66_0688(&DigiSnd);
   SNDPlay = 1;
-  SNDTiempo = (largo / kFrecuencia + 1) * kTicksPorSegundo;
+  SNDTiempo = (largo / FRECUENCIA + 1) * TICKS_POR_SEGUNDO;
 
   if (btemp == 1) BNOTemporal = 0;
   enable();

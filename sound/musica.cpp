@@ -9,24 +9,25 @@
 
 namespace {
 
-constexpr signed char kArchivosMIDI = 10;
-constexpr short kSecuenciaSilencio = 9;
-constexpr int kSinMemoria = 3;
+constexpr signed char ARCHIVOS_MIDI = 10;
+constexpr short SECUENCIA_SILENCIO = 9;
+constexpr int SIN_MEMORIA = 3;
 
 }  // namespace
 
 void CargaMIDI(signed char N_Midi) {
   if (!BMidi) return;
   // The index holds ten music files; any other number leaves the music as it is.
-  if (N_Midi < 0 || N_Midi >= kArchivosMIDI) return;
+  // Port: the format holds none, and the PC would read past the index.
+  if (N_Midi < 0 || N_Midi >= ARCHIVOS_MIDI) return;
   if (A_MIDI == N_Midi) return;
 
   StopMIDI();
   const std::uint32_t largo = indice.LA_MIDI[N_Midi];
   dos_fseek(Datos, indice.OF_MIDI[N_Midi], SEEK_SET);
-  if (largo == 0) dos_exit(kSinMemoria);
+  if (largo == 0) dos_exit(SIN_MEMORIA);
   char* imagen = static_cast<char*>(farrealloc(Midi, largo));
-  if (imagen == nullptr) dos_exit(kSinMemoria);
+  if (imagen == nullptr) dos_exit(SIN_MEMORIA);
   Midi = imagen;
   // Past the end of the file the low byte of EOF, FFh, goes in.
   for (std::uint32_t l = 0; l < largo; ++l) Midi[l] = static_cast<char>(std::fgetc(Datos));
@@ -37,9 +38,11 @@ void CargaMIDI(signed char N_Midi) {
 }
 
 short PlayMIDI(short Secuencia) {
+  // As on the PC: silence (9) stops the music but keeps S_MIDI, so back in
+  // the menu the same sequence counts as playing and the menu stays silent.
   if (static_cast<short>(S_MIDI) == Secuencia) return 0;
   if (!BMidi) return 0;
-  if (Secuencia == kSecuenciaSilencio) {
+  if (Secuencia == SECUENCIA_SILENCIO) {
     StopMIDI();
     return 0;
   }

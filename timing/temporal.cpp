@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr unsigned short kTicksEntreFrases = 850;  // a request on reaching 851
-constexpr std::uint16_t kSecuenciaTerminada = 2;
+constexpr unsigned short TICKS_ENTRE_FRASES = 850;  // a request on reaching 851
+constexpr std::uint16_t SECUENCIA_TERMINADA = 2;
 
 }  // namespace
 
@@ -19,7 +19,7 @@ void Temporal() {
 
   if (BMidi) {
     int66_0711();
-    if (int66_070C() == kSecuenciaTerminada) {
+    if (int66_070C() == SECUENCIA_TERMINADA) {
       // Lowered first so that PlayMIDI's same-sequence test lets the restart through.
       S_MIDI = static_cast<signed char>(S_MIDI - 1);
       PlayMIDI(static_cast<short>(static_cast<short>(S_MIDI) + 1));
@@ -38,7 +38,7 @@ void Temporal() {
     PoneFrase = 1;
   } else {
     ++TiempoFrase;
-    if (TiempoFrase > kTicksEntreFrases) {
+    if (TiempoFrase > TICKS_ENTRE_FRASES) {
       TiempoFrase = 0;
       CargaFrase = 1;
     }

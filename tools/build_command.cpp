@@ -38,8 +38,6 @@ constexpr const char* kHelp =
 
 constexpr std::size_t kMaxPhraseCharacters = authoring::kMaxPhraseBytes - 2;
 constexpr std::size_t kMaxCaptionCharacters = 69;
-constexpr std::size_t kMaxSections = 128;
-constexpr std::size_t kMaxPhrases = 256;
 constexpr std::size_t kMaxMusicBytes = authoring::kMaxXmiBytes;
 
 // Letters to change, add or drop to turn one word into the other.
@@ -225,7 +223,7 @@ std::vector<std::string> read_phrases(const Manifest& m, const fs::path& path) {
     }
     phrases.push_back(std::move(phrase));
   }
-  if (phrases.empty() || phrases.size() > kMaxPhrases) {
+  if (phrases.empty() || phrases.size() > authoring::kMaxPhrases) {
     m.note(path.string() + ": " + std::to_string(phrases.size()) +
            " phrases; an issue holds 1 to 256");
   }
@@ -391,7 +389,8 @@ void build(const Manifest& m, const fs::path& output) {
   const toml::array* sections = m.table()["section"].as_array();
   if (sections == nullptr || sections->empty())
     m.fail(nullptr, "no [[section]]: an issue holds 1 to 128");
-  if (sections->size() > kMaxSections) m.fail(&(*sections)[kMaxSections], "more than 128 sections");
+  if (sections->size() > authoring::kMaxSections)
+    m.fail(&(*sections)[authoring::kMaxSections], "more than 128 sections");
   if (const auto w = authoring::hidden_sections_warning(sections->size())) {
     warn(m.where(&(*sections)[authoring::kMenuLines]) + ": " + *w);
   }

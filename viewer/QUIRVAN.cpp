@@ -35,7 +35,6 @@ constexpr int TECLA_ABAJO = 0x50;
 constexpr int TECLA_AVPAG = 0x51;
 constexpr int TECLA_F10 = 0x44;
 
-constexpr int RENGLONES_VENTANA = 41;
 constexpr long POSICION_PIXELES_BMP = 1078;  // file header, info header and colour table
 
 const char TEXTO_ADVERTENCIA[] =
@@ -138,7 +137,8 @@ void AbreSeccion() {
   rectangle(22, 48, 617, 459);
   bar(23, 49, 616, 458);
 
-  // Four bytes to spare after the text; bytes the decoder leaves alone read as 0.
+  // Four bytes to spare after the text. Port: they, and the last byte of an
+  // odd length, are zeroed rather than left as the last article had them.
   const unsigned long tamano = static_cast<unsigned long>(s.largo) + 4;
   Texto = static_cast<char*>(farrealloc(Texto, tamano));
   if (Texto == nullptr) {
@@ -187,6 +187,7 @@ void TeclaExtendida(int codigo) {
       break;
     case TECLA_ABAJO:
       if (BVentana == 0) {
+        // As on the PC: the cursor widened with its sign, compared unsigned in 16 bits.
         if (static_cast<unsigned short>(static_cast<short>(PosCursor)) <
             static_cast<unsigned short>(indice.CantidadSeccion - 1)) {
           PosCursor++;
@@ -199,6 +200,7 @@ void TeclaExtendida(int codigo) {
       }
       break;
     case TECLA_REPAG:
+      // As on the PC: the line counts are unsigned 16-bit, and so are these tests.
       if (BVentana == 1 && RenglonActual > 0) {
         BorraFondoTextoG();
         RenglonActual = RenglonActual > RENGLONES_VENTANA
@@ -366,6 +368,8 @@ int main(int argc, char* argv[]) {
         break;
       case 'P':
       case 'p':
+        // As on the PC: the page is shown before the toggle, so the first P
+        // shows page 0, which is already on the screen.
         setvisualpage(PaginaVisual);
         PaginaVisual = PaginaVisual == 0 ? 1 : 0;
         break;

@@ -12,10 +12,6 @@ static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
-// The phrase order has 256 places; PosCursor is a signed 8-bit number.
-constexpr std::uint16_t MAX_FRASES = 256;
-constexpr std::uint16_t MAX_SECCIONES = 128;
-
 // A byte that cannot be read counts as FFh, the low byte of EOF.
 unsigned char LeeByte() {
   return static_cast<unsigned char>(std::fgetc(Datos));
@@ -57,6 +53,7 @@ void CargaIndice(std::uint32_t posicion) {
   indice.NumFrases = LeePalabra();
   for (auto& of : indice.FOffsets) of = LeeDoble();
   indice.CantidadSeccion = LeePalabra();
+  // Port: counts the format does not allow are cut to what the tables hold.
   if (indice.NumFrases > MAX_FRASES) indice.NumFrases = MAX_FRASES;
   if (indice.CantidadSeccion > MAX_SECCIONES) indice.CantidadSeccion = MAX_SECCIONES;
 }

@@ -10,7 +10,7 @@ char PaginaVisual = 0;
 
 std::FILE* Datos = nullptr;
 Indice indice = {};
-unsigned char ListaFrases[256] = {};
+unsigned char ListaFrases[MAX_FRASES] = {};
 
 char FraseArray[200] = {};
 char* Frase = FraseArray;
@@ -41,7 +41,7 @@ colortype p[256] = {};
 colortype pbk[256] = {};
 short direction = 0;
 unsigned char* Plasma = nullptr;
-signed char VentanaInfo[42] = {};
+signed char VentanaInfo[RENGLONES_VENTANA + 1] = {};
 unsigned char FondoCursor[104] = {};
 short UPos = 15;
 

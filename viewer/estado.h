@@ -9,6 +9,13 @@
 #include "platform/dos.h"
 #include "platform/int66.h"
 
+// Limits that follow from the widths of the state: 256 phrases (ListaFrases
+// and the index's offset table), 128 sections (PosCursor is a signed 8-bit
+// number), 41 lines in the article window (VentanaInfo counts them after).
+constexpr std::uint16_t MAX_FRASES = 256;
+constexpr std::uint16_t MAX_SECCIONES = 128;
+constexpr int RENGLONES_VENTANA = 41;
+
 // One record of the section table, 80 bytes as in the file.
 struct Seccion {
   std::uint32_t offset;   // position of the article
@@ -30,7 +37,7 @@ struct Indice {
   std::uint32_t LA_MIDI[10];
   std::uint32_t OF_BMP, LA_BMP;
   std::uint16_t NumFrases;
-  std::uint32_t FOffsets[256];
+  std::uint32_t FOffsets[MAX_FRASES];
   std::uint16_t CantidadSeccion;
   Seccion* Secciones;
 };
@@ -53,7 +60,7 @@ extern char PaginaVisual;
 // Issue data.
 extern std::FILE* Datos;
 extern Indice indice;
-extern unsigned char ListaFrases[256];
+extern unsigned char ListaFrases[MAX_FRASES];
 
 // Phrase ticker.
 extern char FraseArray[200];
@@ -88,7 +95,7 @@ extern colortype p[256];
 extern colortype pbk[256];
 extern short direction;
 extern unsigned char* Plasma;
-extern signed char VentanaInfo[42];
+extern signed char VentanaInfo[RENGLONES_VENTANA + 1];
 extern unsigned char FondoCursor[104];
 extern short UPos;  // static of PoneCursor, kept here for the state dump
 

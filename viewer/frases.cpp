@@ -10,17 +10,17 @@
 
 namespace {
 
-constexpr short kPaso = 3;
-constexpr short kBordeIzquierdo = 6;  // after a character leaves: 6, 3, 0
-constexpr short kInicioX = 639;
-constexpr short kArriba = 4;
-constexpr short kAbajo = 467;
-constexpr int kFinFrase = sizeof FraseArray - 1;
+constexpr short PASO = 3;
+constexpr short BORDE_IZQUIERDO = 6;  // after a character leaves: 6, 3, 0
+constexpr short INICIO_X = 639;
+constexpr short ARRIBA = 4;
+constexpr short ABAJO = 467;
+constexpr int FIN_FRASE = sizeof FraseArray - 1;
 
 }  // namespace
 
 void CargaSiguienteFrase() {
-  // An issue without phrases keeps the ticker idle.
+  // Port: an issue without phrases keeps the ticker idle.
   if (indice.NumFrases == 0) {
     CargaFrase = 0;
     return;
@@ -30,8 +30,8 @@ void CargaSiguienteFrase() {
   dos_fseek(Datos, indice.FOffsets[n], SEEK_SET);
   ++FraseActual;
 
-  // The 0 goes where the carriage return was. A phrase that breaks the format
-  // is cut so that nothing lands outside FraseArray: at the end of the file,
+  // The 0 goes where the carriage return was. Port: a phrase that breaks the
+  // format is cut so that nothing lands outside FraseArray: at the end of the file,
   // at a leading line feed, or at the buffer's last byte.
   Frase = FraseArray;
   for (int i = 0;; ++i) {
@@ -45,30 +45,32 @@ void CargaSiguienteFrase() {
       FraseArray[i > 0 ? i - 1 : 0] = 0;
       break;
     }
-    if (i == kFinFrase) {
+    if (i == FIN_FRASE) {
       FraseArray[i] = 0;
       break;
     }
   }
 
-  FrasePos = kInicioX;
-  FraseY = Azar(2) == 0 ? kArriba : kAbajo;
+  FrasePos = INICIO_X;
+  FraseY = Azar(2) == 0 ? ARRIBA : ABAJO;
   getimage(0, FraseY - 1, 639, FraseY + 10, FondoFrase);
   CargaFrase = 0;
   BFrase = 1;
 }
 
 void PasoFrase() {
-  FrasePos = static_cast<short>(FrasePos - kPaso);
+  FrasePos = static_cast<short>(FrasePos - PASO);
   if (FrasePos < 0) {
     ++Frase;
-    FrasePos = kBordeIzquierdo;
+    FrasePos = BORDE_IZQUIERDO;
   }
   setcolor(FraseColor);
 
   // Strip and text go out together at the start of a retrace, with no tick between.
   disable();
   EsperaRetrazo();
+  // As on the PC: the strip goes back as it was when the phrase was loaded,
+  // over whatever was drawn in its rows since (a section title, the menu).
   putimage(0, FraseY - 1, FondoFrase, COPY_PUT);
   outtextxy(FrasePos, FraseY, Frase);
   enable();

@@ -1,5 +1,7 @@
 // The debugging window onto the viewer: every variable of estado.h under its
 // own name, for the headless runner's state dumps.
+#include "viewer/state_dump.h"
+
 #include <cstdio>
 #include <nlohmann/json.hpp>
 

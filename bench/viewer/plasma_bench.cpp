@@ -4,6 +4,7 @@
 #include "display/plasma.h"
 #include "platform/backend.h"
 #include "platform/dos.h"
+#include "platform/power.h"
 #include "tests/support/still_backend.h"
 #include "viewer/estado.h"
 
@@ -14,6 +15,7 @@ using support::StillBackend;
 void BM_Iniciar_Plasma(benchmark::State& state) {
   static StillBackend backend;
   pc::set_backend(&backend);
+  pc::power_on();
   B256C = 1;
   unsigned seed = 1;
   for (auto _ : state) {

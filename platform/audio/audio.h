@@ -1,5 +1,8 @@
-// The sound hardware behind interrupt 66h: the digital-audio driver, the XMI
-// music driver and the one mixer that sums them, 44,100 Hz stereo.
+// The sound hardware behind interrupt 66h, as the driver interface and the
+// backends see it: the digital-audio driver and the XMI music driver, mixed at
+// 44,100 Hz stereo (mixer.h) and pulled by one output: the SDL device
+// (device.h), a thread when there is none (unheard.h), or virtual time
+// (virtual_time.h), started and stopped here (outputs.cpp).
 #pragma once
 
 #include <cstddef>
@@ -42,8 +45,5 @@ std::uint16_t music_status();
 // The loudness of the whole mix, 0 to 100 (the window's volume keys, --volume).
 void set_volume(int percent);
 int volume();
-
-// The mix itself: interleaved stereo floats in -1..1.
-void render(float* out, std::size_t frames);
 
 }  // namespace audio

@@ -1,58 +1,28 @@
-// Window mode: the SDL audio device pulls the mix from its own thread. With no
-// device a thread of ours pulls it at real time, so the music still keeps time.
+// Window mode: the SDL audio device pulls the mix from its own thread; with no
+// device the unheard thread stands in.
 #include "platform/audio/device.h"
 
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "platform/audio/audio.h"
 #include "platform/audio/mixer.h"
+#include "platform/audio/unheard.h"
+#include "platform/process.h"
 
 namespace audio {
 namespace {
 
 constexpr int kDeviceFrames = 1024;  // ~23 ms: a sound starts within 30 ms of its call
-constexpr auto kUnheardPeriod = std::chrono::milliseconds(10);
 
 SDL_AudioDeviceID device = 0;
 bool subsystem = false;
-std::thread unheard;
-std::atomic<bool> unheard_running{false};
-
-void close_output();
-// A program that ends without shutdown() must not leave a thread pulling a mix
-// that static destruction is taking apart.
-struct CloseAtExit {
-  ~CloseAtExit() { close_output(); }
-} close_at_exit;
 
 void pull(void*, Uint8* stream, int bytes) {
   render(reinterpret_cast<float*>(stream), static_cast<std::size_t>(bytes) / (2 * sizeof(float)));
-}
-
-void run_unheard() {
-  std::array<float, 2 * kDeviceFrames> sink;
-  const auto begin = std::chrono::steady_clock::now();
-  std::uint64_t done = 0;
-  while (unheard_running.load()) {
-    std::this_thread::sleep_for(kUnheardPeriod);
-    const auto elapsed = std::chrono::steady_clock::now() - begin;
-    const auto due = static_cast<std::uint64_t>(
-                         std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()) *
-                     kSampleRate / 1000000;
-    while (done < due && unheard_running.load()) {
-      const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(due - done, kDeviceFrames));
-      render(sink.data(), n);
-      done += n;
-    }
-  }
 }
 
 // The sound libraries under SDL write their own complaints to stderr while a
@@ -112,21 +82,15 @@ bool open_sdl_device() {
 
 void start_device(const Options& options) {
   shutdown();
+  pc::at_exit(shutdown);
   Options device_options = options;
   device_options.load_in_background = true;  // the title shows while the SoundFont loads
   start_engine(device_options);
   if (open_sdl_device()) return;
-  unheard_running = true;
-  unheard = std::thread(run_unheard);
+  start_unheard();
 }
 
 void close_device() {
-  close_output();
-}
-
-namespace {
-
-void close_output() {
   if (device != 0) {
     SDL_CloseAudioDevice(device);
     device = 0;
@@ -135,10 +99,6 @@ void close_output() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     subsystem = false;
   }
-  unheard_running = false;
-  if (unheard.joinable()) unheard.join();
 }
-
-}  // namespace
 
 }  // namespace audio

@@ -1,10 +1,11 @@
-// The window's audio output: an SDL device, or a thread that pulls the mix
-// at real time when there is none.
+// The window's audio output: one SDL audio device, which pulls the mix from
+// its own thread; start_device (audio.h) opens it, or the unheard thread when
+// there is none.
 #pragma once
 
 namespace audio {
 
-// Closes whichever output start_device opened. Safe when none is open.
+// Closes the device; safe when none is open.
 void close_device();
 
 }  // namespace audio

@@ -1,5 +1,5 @@
-// The one mix: music and digital audio summed at 44,100 Hz stereo, the
-// drivers' entry points, and the virtual-time output of the headless runner.
+// The one mix: music and digital audio summed at 44,100 Hz stereo, and the
+// drivers' entry points. The outputs pull render(); the mix knows none of them.
 #include "platform/audio/mixer.h"
 
 #include <algorithm>
@@ -11,13 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/audio/device.h"
 #include "platform/audio/digital.h"
 #include "platform/audio/output_stage.h"
 #include "platform/audio/sequencer.h"
 #include "platform/audio/soundfont.h"
 #include "platform/audio/synth.h"
-#include "platform/audio/wav_writer.h"
 #include "platform/audio/xmi_parser.h"
 
 namespace audio {
@@ -111,15 +109,6 @@ std::mutex loader_lock;
 std::thread loader;
 bool synth_ready = false;                                // under loader_lock
 std::vector<std::vector<xmi::Sequence>> waiting_images;  // under loader_lock
-
-// Headless only, main thread.
-WavWriter wav;
-std::uint64_t rendered = 0;
-
-// Destroyed before the state above: the output stops before the mix goes.
-struct StopAtExit {
-  ~StopAtExit() { close_device(); }
-} stop_at_exit;
 
 void render_locked(float* out, std::size_t frames) {
   while (frames > 0) {
@@ -250,38 +239,6 @@ void stop_engine() {
   }
 }
 
-bool start_virtual(const Options& options) {
-  shutdown();
-  rendered = 0;
-  // Nobody hears a headless run without a WAV file: the music is sequenced
-  // (status and looping stay exact) but not synthesised.
-  if (options.wav_out.empty()) return true;
-  if (!wav.open(options.wav_out)) return false;
-  start_engine(options);
-  return true;
-}
-
-void advance_to(std::uint64_t frame) {
-  std::array<float, 2 * kChunkFrames> out;
-  while (rendered < frame) {
-    const auto n =
-        static_cast<std::size_t>(std::min<std::uint64_t>(frame - rendered, kChunkFrames));
-    {
-      const std::lock_guard<std::mutex> guard(lock);
-      render_locked(out.data(), n);
-    }
-    wav.write(out.data(), n);
-    rendered += n;
-  }
-}
-
-bool shutdown() {
-  close_device();
-  stop_engine();
-  rendered = 0;
-  return wav.close();
-}
-
 void render(float* out, std::size_t frames) {
   const AudioThreadScope audio_thread;
   const std::lock_guard<std::mutex> guard(lock);
@@ -300,7 +257,8 @@ void digi_stop() {
 }
 
 std::uint16_t music_register(const std::uint8_t* image, std::uint32_t length) {
-  // Parsing works on the caller's bytes at once: the registered image is our copy.
+  // Port: parsing works on the caller's bytes at once, so the registered image
+  // is our copy; the resident driver kept reading the program's buffer.
   std::vector<xmi::Sequence> sequences = xmi::parse_image(image, length);
   prepare_synth(sequences);
   const std::lock_guard<std::mutex> guard(lock);

@@ -1,5 +1,5 @@
-// Inside the sound hardware: the engine that the outputs (device, virtual
-// clock) start and stop around the one mix.
+// The one mix, which every output pulls, and the engine behind it that the
+// outputs start and stop. It knows no output.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +16,9 @@ constexpr float kDigitalGain = 0.7f;
 void start_engine(const Options& options);
 // Stops the drivers and frees the synthesizer.
 void stop_engine();
+
+// The mix itself: interleaved stereo floats in -1..1, pulled by an output.
+void render(float* out, std::size_t frames);
 
 // music: interleaved stereo; digital: mono. Sums with headroom; the output
 // stage after it limits the sum softly.

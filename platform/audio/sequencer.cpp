@@ -26,7 +26,7 @@ constexpr std::uint8_t kBranchMarker = 120;
 constexpr std::uint8_t kSustain = 64;
 constexpr std::uint8_t kAllNotesOff = 123;
 
-// A loop with no interval inside would hold the clock forever; past this many
+// Port: a loop with no interval inside would hold the clock forever; past this many
 // events in one interval the rest waits for the next one.
 constexpr int kMaxEventsPerInterval = 1 << 12;
 

@@ -129,6 +129,11 @@ bool enter_mode(int index, int mode) {
 
 }  // namespace
 
+void gfx::reset_library() {
+  gfx::state() = gfx::State{};
+  list() = DriverList{};
+}
+
 int installuserdriver(const char* name, int (*detect)()) {
   pc::interrupt_point();
   if (name == nullptr || name[0] == '\0') {

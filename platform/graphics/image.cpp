@@ -25,7 +25,7 @@ unsigned get_word(const std::uint8_t* at) {
 
 }  // namespace
 
-// An area that reaches past the screen is cut to its visible part, and the
+// Port: an area that reaches past the screen is cut to its visible part, and the
 // header gives the size of what was stored: nothing is ever written beyond
 // 4 + 640 * 480 bytes. An area wholly off screen stores nothing.
 void getimage(int left, int top, int right, int bottom, void* bitmap) {

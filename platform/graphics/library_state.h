@@ -28,6 +28,9 @@ struct State {
 
 State& state();
 
+// As before the first call: no mode, no driver installed, no font registered.
+void reset_library();
+
 // The defaults a new mode starts with: white drawing and fill, 8x8 font at
 // size 1, left/top, user size 1.
 void restore_defaults();

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
-#include "platform/keyboard.h"
+#include "platform/scan_codes.h"
 
 namespace pc::terminal {
 

@@ -9,6 +9,8 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/device.h"
 #include "platform/audio/mixer.h"
+#include "platform/audio/unheard.h"
+#include "platform/process.h"
 #include "platform/web/page.h"
 
 namespace audio {
@@ -22,6 +24,7 @@ bool started = false;
 
 void start_device(const Options& options) {
   shutdown();
+  pc::at_exit(shutdown);
   start_engine(options);
   started = pc::web::page::start_audio();
   if (!started) std::fprintf(stderr, "quirvan: no audio in this browser; running silent\n");
@@ -32,6 +35,9 @@ void close_device() {
   started = false;
   pc::web::page::stop_audio();
 }
+
+// A page without audio runs silent: nothing stands in for the device.
+void stop_unheard() {}
 
 }  // namespace audio
 

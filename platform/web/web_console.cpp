@@ -36,6 +36,10 @@ void flush_console() {
 }
 // The page's text screen is no terminal: no shell prompt follows it.
 void end_console_line() {}
+// Nothing of the host to put back: power-on only clears the screen.
+void reset_console() {
+  web::text_screen().clear();
+}
 
 }  // namespace pc
 

@@ -14,14 +14,14 @@
 #include "platform/files.h"
 #include "platform/heap.h"
 #include "platform/options.h"
-#include "platform/pic.h"
+#include "platform/power.h"
 #include "platform/state.h"
 #include "platform/web/web_backend.h"
+#include "viewer/state_dump.h"
 
 #undef main
 
 // The system's variables for the state dump.
-nlohmann::json system_state();
 
 namespace {
 
@@ -48,7 +48,7 @@ int main(int argc, char* argv[]) {
 
   const auto backend = pc::web::make_web_backend();
   pc::set_backend(backend.get());
-  pc::reset_interrupts();
+  pc::power_on();
   pc::set_bios_tick_count(options.bios_ticks ? *options.bios_ticks
                                              : pc::bios_ticks_from_time_of_day());
   pc::set_heap_limit(options.heap);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "authoring/issue_file.h"
-#include "tests/platform/run_quirvan.h"
+#include "tests/support/viewer.h"
 
 namespace {
 
@@ -36,15 +36,14 @@ TEST(SampleIssueRun, EverySectionOpensPagesAndReturnsThenF10Ends) {
     script += "key esc\nticks 10\nkey down\nticks 2\n";
   }
   script += "key f10\n";
-  pc::testing::write_file(dir / "run.txt", script);
+  support::write_file(dir / "run.txt", script);
 
-  const auto run = pc::testing::run_quirvan({"--headless", "--script=run.txt"}, dir);
+  const auto run = support::run_viewer({"--headless", "--script=run.txt"}, dir);
   EXPECT_EQ(run.status, 0) << run.err;
 
   for (std::size_t i = 0; i < sections; ++i) {
     SCOPED_TRACE("section " + std::to_string(i));
-    const std::string text =
-        pc::testing::read_file(dir / ("section" + std::to_string(i) + ".json"));
+    const std::string text = support::read_file(dir / ("section" + std::to_string(i) + ".json"));
     ASSERT_FALSE(text.empty());
     const auto state = nlohmann::json::parse(text);
     const auto& vars = state.at("vars");

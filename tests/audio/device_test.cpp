@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/audio/audio.h"
-#include "tests/audio/xmi_fixture.h"
+#include "tests/support/xmi_fixture.h"
 
 namespace {
 

@@ -11,10 +11,11 @@
 
 #include "authoring/issue_file.h"
 #include "platform/audio/soundfont.h"
-#include "tests/audio/xmi_fixture.h"
 #include "tests/support/bytes.h"
 #include "tests/support/outputs.h"
 #include "tests/support/process.h"
+#include "tests/support/viewer.h"
+#include "tests/support/xmi_fixture.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ ViewerRun run_viewer(const std::string& dir, const std::string& name,
   std::vector<std::string> args = {"--headless", "--script=" + script, "--file=" + issue,
                                    "--trace=" + trace, "--audio-out=" + wav};
   if (!options.empty()) args.push_back(options);
-  const support::Outcome outcome = support::run_program(QUIRVAN_BINARY, args);
+  const support::Outcome outcome = support::run_viewer(args);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   ViewerRun run;
   for (const auto& line : support::parse_trace(support::read_file(trace))) {

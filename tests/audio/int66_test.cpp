@@ -18,6 +18,7 @@ TEST(Int66, TraceLines) {
   pc::testing::FakeBackend clock;  // stopped at tick 3: nothing here waits
   clock.clock = 3 * pc::kCyclesPerTick + 5;
   pc::set_backend(&clock);
+  pc::power_on();
   const std::string path = ::testing::TempDir() + "quirvan-int66-" + std::to_string(::getpid());
   std::string error;
   ASSERT_TRUE(pc::open_trace(path, error)) << error;

@@ -13,9 +13,9 @@
 #include "platform/audio/mixer.h"
 #include "platform/audio/output_stage.h"
 #include "platform/audio/wav_writer.h"
-#include "tests/audio/xmi_fixture.h"
 #include "tests/support/bytes.h"
 #include "tests/support/outputs.h"
+#include "tests/support/xmi_fixture.h"
 
 namespace {
 

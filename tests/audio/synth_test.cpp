@@ -14,7 +14,7 @@
 #include "platform/audio/mixer.h"
 #include "platform/audio/soundfont.h"
 #include "platform/audio/xmi_parser.h"
-#include "tests/audio/xmi_fixture.h"
+#include "tests/support/xmi_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/audio/xmi_fixture.h"
+#include "tests/support/xmi_fixture.h"
 
 namespace {
 

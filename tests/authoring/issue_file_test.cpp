@@ -4,12 +4,20 @@
 
 #include <functional>
 
+#include "authoring/article_view.h"
 #include "authoring/palette.h"
-#include "tests/audio/xmi_fixture.h"
 #include "tests/support/bytes.h"
+#include "tests/support/xmi_fixture.h"
+#include "viewer/estado.h"
 
 namespace authoring {
 namespace {
+
+// The writer refuses what the viewer would cut off, and the article view
+// shows what its window shows: the same limits.
+static_assert(kMaxPhrases == MAX_FRASES);
+static_assert(kMaxSections == MAX_SECCIONES);
+static_assert(kWindowLines == RENGLONES_VENTANA);
 
 using support::put32;
 using support::u32;

@@ -6,10 +6,8 @@
 #include <tuple>
 
 #include "authoring/xmi.h"
-#include "tests/audio/xmi_fixture.h"
-#ifdef QUIRVAN_HAVE_PLATFORM_XMI
 #include "platform/audio/xmi_parser.h"
-#endif
+#include "tests/support/xmi_fixture.h"
 
 namespace authoring {
 namespace {
@@ -64,7 +62,6 @@ std::vector<Note> notes_of(const Bytes& events) {
   return notes;
 }
 
-#ifdef QUIRVAN_HAVE_PLATFORM_XMI
 std::vector<Note> platform_notes(const Bytes& image, std::size_t sequence) {
   const auto sequences = audio::xmi::parse_image(image.data(), image.size());
   EXPECT_GT(sequences.size(), sequence);
@@ -77,7 +74,6 @@ std::vector<Note> platform_notes(const Bytes& image, std::size_t sequence) {
   }
   return notes;
 }
-#endif
 
 // Two tracks, 96 ticks a quarter; the tempo doubles after one second.
 Bytes two_track_song() {
@@ -108,9 +104,7 @@ TEST(MidiToXmi, NotesKeepTheirTimesAndLengthsInIntervals) {
       EXPECT_EQ(e.data[0], 0x2F);
     }
   }
-#ifdef QUIRVAN_HAVE_PLATFORM_XMI
   EXPECT_EQ(platform_notes(xmi_from_sequences(sequences), 0), expected);
-#endif
 }
 
 TEST(MidiToXmi, LongWaitsAndSmpteTime) {
@@ -157,9 +151,7 @@ TEST(MidiToXmi, SeveralFilesMakeOneImageWithEvenChunks) {
   };
   walk(0, image.size());
   EXPECT_EQ(checked, 3u + 2 * 5);  // XDIR, INFO, CAT, then FORM and EVNT for each
-#ifdef QUIRVAN_HAVE_PLATFORM_XMI
   for (std::size_t s = 0; s < 5; ++s) EXPECT_EQ(platform_notes(image, s), notes_of(all[s])) << s;
-#endif
 }
 
 TEST(XmiToMidi, NotesComeBackAtTheSameIntervals) {
@@ -308,11 +300,9 @@ TEST(XmiReader, AcceptsTheThreeShapesAndReportsDamage) {
   for (const Case& c : cases) {
     const XmiImage image = parse_xmi(c.image);
     EXPECT_EQ(image.sequences.size(), c.sequences) << c.name;
-#ifdef QUIRVAN_HAVE_PLATFORM_XMI
     // A section names its sequence by number: the tool counts as the driver does.
     EXPECT_EQ(audio::xmi::parse_image(c.image.data(), c.image.size()).size(), c.sequences)
         << c.name;
-#endif
     if (*c.error == '\0') {
       EXPECT_EQ(image.error, "") << c.name;
     } else {

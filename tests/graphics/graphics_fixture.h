@@ -9,6 +9,7 @@
 #include "platform/fonts.h"
 #include "platform/graphics.h"
 #include "platform/machine.h"
+#include "platform/power.h"
 #include "tests/support/still_backend.h"
 
 namespace graphics_test {
@@ -21,8 +22,7 @@ inline int detect() {
 // Opens 640 x 480 in 256 colours (or 16) with the Complex font registered.
 inline bool open_graphics(support::StillBackend& backend, bool sixteen = false) {
   pc::set_backend(&backend);
-  closegraph();
-  graphresult();
+  pc::power_on();
   installuserdriver("svga256", detect);
   installuserdriver("svga16", detect);
   registerfarbgidriver(SVGA256_driver_far);

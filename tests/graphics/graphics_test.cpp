@@ -365,8 +365,7 @@ class DriverList : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::set_backend(&backend);
-    closegraph();
-    graphresult();
+    pc::power_on();
   }
   void TearDown() override {
     closegraph();

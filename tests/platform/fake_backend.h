@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/keyboard.h"
 #include "platform/pic.h"
+#include "platform/power.h"
 
 namespace pc::testing {
 
@@ -51,8 +52,7 @@ class MachineTest {
  public:
   MachineTest() {
     set_backend(&backend);
-    reset_interrupts();
-    clear_keyboard();
+    power_on();
   }
   ~MachineTest() { set_backend(nullptr); }
   MachineTest(const MachineTest&) = delete;

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
+#include "platform/SVGA256.h"
 #include "platform/backend.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
+#include "platform/fonts.h"
+#include "platform/graphics.h"
+#include "platform/int66.h"
 #include "platform/keyboard.h"
 #include "platform/pic.h"
 #include "tests/platform/fake_backend.h"
@@ -196,6 +201,126 @@ TEST_F(Interrupts, TheFirstInterruptPointPastTheRefreshShowsTheDrawing) {
   machine.backend.clock = 50 * kCyclesPerTick;
   pc::interrupt_point();
   EXPECT_EQ(machine.backend.refreshes.size(), 2u);
+}
+
+// Every entry point of dos.h, graphics.h and int66.h delivers the tick that
+// is due when it is called with the flag set. dos_exit is left out: it ends
+// the process (its way out is held by the runner's tests).
+struct EntryCase {
+  const char* name;
+  void (*call)();
+};
+
+int detect_256() {
+  return 2;
+}
+// Room for getimage's header and a 2 x 2 picture.
+std::vector<unsigned char> picture(64);
+std::int16_t playing = 0;
+unsigned char samples[4] = {0x80, 0x80, 0x80, 0x80};
+const Sonido request{samples, 4, &playing, 11025};
+std::FILE* file = nullptr;
+void* block = nullptr;
+int no_break() {
+  return 1;
+}
+
+const EntryCase kEntryPoints[] = {
+    // dos.h
+    {"disable", [] { disable(); }},
+    {"enable", [] { enable(); }},
+    {"getvect", [] { getvect(pc::kTimerVector); }},
+    {"setvect", [] { setvect(0x60, nullptr); }},
+    {"wait_for_interrupt", [] { wait_for_interrupt(); }},
+    {"inportb", [] { inportb(0x3DA); }},
+    {"outportb", [] { outportb(0x3C8, 0); }},
+    {"kbhit", [] { kbhit(); }},
+    {"getch", [] { getch(); }},
+    {"ctrlbrk", [] { ctrlbrk(no_break); }},
+    {"bios_tick_count", [] { bios_tick_count(); }},
+    {"delay", [] { delay(0); }},
+    {"farmalloc", [] { block = farmalloc(8); }},
+    {"farrealloc", [] { block = farrealloc(block, 16); }},
+    {"farfree", [] { farfree(block); }},
+    {"dos_srand", [] { dos_srand(1); }},
+    {"dos_rand", [] { dos_rand(); }},
+    {"dos_fopen", [] { dos_fopen("/nonexistent/QUIRVAN1.DAT", "rb"); }},
+    {"dos_fseek", [] { dos_fseek(file, 0, SEEK_SET); }},
+    {"dos_getw", [] { dos_getw(file); }},
+    {"dos_puts", [] { dos_puts(""); }},
+    // graphics.h
+    {"installuserdriver", [] { installuserdriver("svga16", detect_256); }},
+    {"registerfarbgidriver", [] { registerfarbgidriver(SVGA256_driver_far); }},
+    {"initgraph",
+     [] {
+       int gd = DETECT, gm = 0;
+       initgraph(&gd, &gm, "");
+     }},
+    {"graphresult", [] { graphresult(); }},
+    {"setgraphmode", [] { setgraphmode(2); }},
+    {"closegraph", [] { closegraph(); }},
+    {"registerfarbgifont", [] { registerfarbgifont(complex_font_far); }},
+    {"setcolor", [] { setcolor(1); }},
+    {"setfillstyle", [] { setfillstyle(SOLID_FILL, 1); }},
+    {"bar", [] { bar(0, 0, 1, 1); }},
+    {"rectangle", [] { rectangle(0, 0, 1, 1); }},
+    {"putpixel", [] { putpixel(0, 0, 1); }},
+    {"getimage", [] { getimage(0, 0, 1, 1, picture.data()); }},
+    {"putimage", [] { putimage(0, 0, picture.data(), COPY_PUT); }},
+    {"outtextxy", [] { outtextxy(0, 0, "a"); }},
+    {"settextstyle", [] { settextstyle(DEFAULT_FONT, HORIZ_DIR, 1); }},
+    {"settextjustify", [] { settextjustify(LEFT_TEXT, TOP_TEXT); }},
+    {"setusercharsize", [] { setusercharsize(1, 1, 1, 1); }},
+    {"setrgbpalette", [] { setrgbpalette(1, 2, 3, 4); }},
+    {"setvisualpage", [] { setvisualpage(0); }},
+    // int66.h
+    {"int66_0704", [] { int66_0704(samples, 0); }},
+    {"int66_0702", [] { int66_0702(0); }},
+    {"int66_0705", [] { int66_0705(); }},
+    {"int66_0711", [] { int66_0711(); }},
+    {"int66_070C", [] { int66_070C(); }},
+    {"int66_068F", [] { int66_068F(); }},
+    {"int66_0688", [] { int66_0688(&request); }},
+};
+
+// A machine as the viewer has it when it runs: graphics open, a file open,
+// a block taken and a key waiting (kbhit and getch do not wait).
+class RunningMachine {
+ public:
+  RunningMachine() {
+    installuserdriver("svga256", detect_256);
+    registerfarbgidriver(SVGA256_driver_far);
+    int gd = DETECT, gm = 0;
+    initgraph(&gd, &gm, "");
+    getimage(0, 0, 1, 1, picture.data());
+    file = std::tmpfile();
+    if (file != nullptr) std::fputs("abcd", file);
+    block = farmalloc(8);
+    pc::push_key('x');
+    handler_calls = 0;
+    setvect(pc::kTimerVector, count_tick);
+  }
+  ~RunningMachine() {
+    if (file != nullptr) std::fclose(file);
+    ctrlbrk(nullptr);
+  }
+  RunningMachine(const RunningMachine&) = delete;
+  RunningMachine& operator=(const RunningMachine&) = delete;
+
+  pc::testing::MachineTest machine;  // first: powered on before the rest
+};
+
+TEST(InterruptPoints, EveryEntryPointDeliversTheTickThatIsDue) {
+  for (const EntryCase& c : kEntryPoints) {
+    SCOPED_TRACE(c.name);
+    RunningMachine running;
+    ASSERT_EQ(graphresult(), grOk);
+    ASSERT_NE(file, nullptr);
+    running.machine.backend.clock = pc::next_tick_due();
+    c.call();
+    EXPECT_EQ(handler_calls, 1);
+    EXPECT_FALSE(pc::tick_pending());
+  }
 }
 
 }  // namespace

@@ -5,16 +5,16 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "tests/platform/run_quirvan.h"
+#include "tests/support/viewer.h"
 #include "tests/support/x_server.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using pc::testing::issue_dir;
-using pc::testing::read_file;
-using pc::testing::run_quirvan;
-using pc::testing::write_file;
+using support::fixture_dir;
+using support::read_file;
+using support::run_viewer;
+using support::write_file;
 
 // Through the disclaimer to the menu, then a section and back.
 constexpr const char* kTour =
@@ -32,13 +32,13 @@ constexpr const char* kTour =
     "state back.json\n";
 
 TEST(Runner, TwoIdenticalRunsWriteIdenticalBytes) {
-  const fs::path dir = issue_dir("determinism");
+  const fs::path dir = fixture_dir("determinism");
   write_file(dir / "tour.txt", kTour);
   std::string first[6];
   for (int run = 0; run < 2; ++run) {
-    const auto r = run_quirvan({"--headless", "--script=tour.txt", "--trace=trace.txt",
-                                "--audio-out=out.wav", "--bios-ticks=4660"},
-                               dir);
+    const auto r = run_viewer({"--headless", "--script=tour.txt", "--trace=trace.txt",
+                               "--audio-out=out.wav", "--bios-ticks=4660"},
+                              dir);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string files[6] = {read_file(dir / "menu.png"),  read_file(dir / "article.png"),
                                   read_file(dir / "menu.json"), read_file(dir / "trace.txt"),
@@ -56,10 +56,10 @@ TEST(Runner, TwoIdenticalRunsWriteIdenticalBytes) {
 }
 
 TEST(Runner, StateHasTheMachineAndTicksMoveTheClock) {
-  const fs::path dir = issue_dir("state");
+  const fs::path dir = fixture_dir("state");
   write_file(dir / "s.txt",
              "key s\nticks 3\nkey enter\nticks 2\nstate a.json\nticks 10\nstate b.json\n");
-  const auto r = run_quirvan({"--headless", "--script=s.txt"}, dir);
+  const auto r = run_viewer({"--headless", "--script=s.txt"}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   const auto a = support::read_state(dir / "a.json");
   const auto b = support::read_state(dir / "b.json");
@@ -77,16 +77,16 @@ TEST(Runner, StateHasTheMachineAndTicksMoveTheClock) {
 }
 
 TEST(Runner, EndsWithStatusZeroAtTheFirstKeyWaitAfterTheScript) {
-  const fs::path dir = issue_dir("used_up");
+  const fs::path dir = fixture_dir("used_up");
   write_file(dir / "s.txt", "key s\n");
-  const auto r = run_quirvan({"--headless", "--script=s.txt", "--trace=t.txt"}, dir);
+  const auto r = run_viewer({"--headless", "--script=s.txt", "--trace=t.txt"}, dir);
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string trace = read_file(dir / "t.txt");
   EXPECT_NE(trace.find(" exit=0\n"), std::string::npos) << trace;
 }
 
 TEST(Runner, UsageErrorsStopBeforeTheViewerStarts) {
-  const fs::path dir = issue_dir("usage");
+  const fs::path dir = fixture_dir("usage");
   write_file(dir / "bad.txt", "key s\n\nticks many\n");
   struct Case {
     std::vector<std::string> args;
@@ -101,7 +101,7 @@ TEST(Runner, UsageErrorsStopBeforeTheViewerStarts) {
       {{"--headless", "--audio-out=no/such/a.wav"}, "quirvan: cannot write no/such/a.wav"},
   };
   for (const Case& c : cases) {
-    const auto r = run_quirvan(c.args, dir);
+    const auto r = run_viewer(c.args, dir);
     EXPECT_EQ(r.status, 2) << c.message;
     EXPECT_EQ(r.err.substr(0, c.message.size()), c.message);
     EXPECT_EQ(r.out, "");  // no disclaimer: the viewer never ran
@@ -110,26 +110,26 @@ TEST(Runner, UsageErrorsStopBeforeTheViewerStarts) {
 
 // A run whose audio file could not be written in full has not done what it was asked.
 TEST(Runner, AnIncompleteAudioFileFailsTheRun) {
-  const fs::path dir = issue_dir("full");
+  const fs::path dir = fixture_dir("full");
   write_file(dir / "s.txt", "key s\nticks 40\n");
-  const auto r = run_quirvan({"--headless", "--script=s.txt", "--audio-out=/dev/full"}, dir);
+  const auto r = run_viewer({"--headless", "--script=s.txt", "--audio-out=/dev/full"}, dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("quirvan: writing /dev/full failed"), std::string::npos) << r.err;
 }
 
 TEST(Runner, HelpAndVersion) {
-  const fs::path dir = issue_dir("help");
-  const auto help = run_quirvan({"--help"}, dir);
+  const fs::path dir = fixture_dir("help");
+  const auto help = run_viewer({"--help"}, dir);
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
   EXPECT_NE(help.out.find("--fail-graphics=256|all"), std::string::npos);
-  const auto version = run_quirvan({"--version"}, dir);
+  const auto version = run_viewer({"--version"}, dir);
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.substr(0, 8), "quirvan ");
 }
 
 TEST(Runner, PlatformOptionsReachTheViewer) {
-  const fs::path dir = issue_dir("options");
+  const fs::path dir = fixture_dir("options");
   write_file(dir / "s.txt", "key s\nticks 2\n");
   fs::create_directories(dir / "elsewhere");
   fs::rename(dir / "QUIRVAN1.DAT", dir / "elsewhere" / "issue.dat");
@@ -149,7 +149,7 @@ TEST(Runner, PlatformOptionsReachTheViewer) {
   for (const Case& c : cases) {
     std::vector<std::string> args = {"--headless", "--script=s.txt"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const auto r = run_quirvan(args, dir);
+    const auto r = run_viewer(args, dir);
     EXPECT_EQ(r.status, c.status) << (c.args.empty() ? "" : c.args.back()) << r.err;
     ASSERT_GE(r.out.size(), c.tail.size());
     EXPECT_EQ(r.out.substr(r.out.size() - c.tail.size()), c.tail);
@@ -157,9 +157,9 @@ TEST(Runner, PlatformOptionsReachTheViewer) {
 }
 
 TEST(Runner, WithoutThe256ColourModeTheViewerRunsIn16Colours) {
-  const fs::path dir = issue_dir("sixteen");
+  const fs::path dir = fixture_dir("sixteen");
   write_file(dir / "s.txt", "key s\nticks 3\nkey enter\nticks 2\nstate s.json\n");
-  const auto r = run_quirvan({"--headless", "--script=s.txt", "--fail-graphics=256"}, dir);
+  const auto r = run_viewer({"--headless", "--script=s.txt", "--fail-graphics=256"}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(support::read_state(dir / "s.json")["mode"], "16");
 }
@@ -167,26 +167,26 @@ TEST(Runner, WithoutThe256ColourModeTheViewerRunsIn16Colours) {
 TEST(Runner, EndOfInputAtTheDisclaimerIsAClearError) {
   const support::XServer x;
   ASSERT_TRUE(x.running()) << x.error();
-  const fs::path dir = issue_dir("eof");
-  const auto r = run_quirvan({"--console=terminal"}, dir, "/dev/null", x.display());
+  const fs::path dir = fixture_dir("eof");
+  const auto r = run_viewer({"--console=terminal"}, dir, "/dev/null", x.display());
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("quirvan: end of input while waiting for a key\n"), std::string::npos)
       << r.err;
 }
 
 TEST(Runner, APipeIsReadByteByByte) {
-  const fs::path dir = issue_dir("pipe");
+  const fs::path dir = fixture_dir("pipe");
   write_file(dir / "keys.txt", "n");
   const support::XServer x;
   ASSERT_TRUE(x.running()) << x.error();
-  const auto r = run_quirvan({"--console=terminal"}, dir, (dir / "keys.txt").string(), x.display());
+  const auto r = run_viewer({"--console=terminal"}, dir, (dir / "keys.txt").string(), x.display());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out.substr(r.out.size() - 11), "CARETA!!!!!");
 }
 
 // Mistakes on the command line are told before anything starts: no disclaimer.
 TEST(Runner, CommandLineMistakesAreUsageErrorsBeforeTheDisclaimer) {
-  const fs::path dir = issue_dir("usage");
+  const fs::path dir = fixture_dir("usage");
   fs::create_directories(dir / "folder");
   struct Case {
     std::vector<std::string> args;
@@ -199,7 +199,7 @@ TEST(Runner, CommandLineMistakesAreUsageErrorsBeforeTheDisclaimer) {
       {{"--headless", "--file=missing.dat"}, "quirvan: --file: no such file: missing.dat\n"},
   };
   for (const Case& c : cases) {
-    const auto r = run_quirvan(c.args, dir);
+    const auto r = run_viewer(c.args, dir);
     EXPECT_EQ(r.status, 2) << c.args[0];
     EXPECT_EQ(r.out, "") << c.args[0];
     EXPECT_EQ(r.err, c.says) << c.args[0];
@@ -207,9 +207,9 @@ TEST(Runner, CommandLineMistakesAreUsageErrorsBeforeTheDisclaimer) {
 }
 
 TEST(Runner, ShortHelpIsHelpAndListsTheKeys) {
-  const fs::path dir = issue_dir("help");
-  const auto h = run_quirvan({"-h"}, dir);
-  const auto help = run_quirvan({"--help"}, dir);
+  const fs::path dir = fixture_dir("help");
+  const auto h = run_viewer({"-h"}, dir);
+  const auto help = run_viewer({"--help"}, dir);
   EXPECT_EQ(h.status, 0);
   EXPECT_EQ(h.out, help.out);
   EXPECT_NE(h.out.find("--reduced-flashing"), std::string::npos);

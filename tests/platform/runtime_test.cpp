@@ -34,7 +34,10 @@ TEST(Generator, DrawsOfTheDosCompilersForASeed) {
 
 class Heap : public ::testing::Test {
  protected:
-  void SetUp() override { pc::set_heap_limit(100); }
+  void SetUp() override {
+    pc::power_on();
+    pc::set_heap_limit(100);
+  }
   void TearDown() override {
     for (void* b : blocks) farfree(b);
     pc::set_heap_limit(pc::kDefaultHeapLimit);

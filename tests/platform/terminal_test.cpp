@@ -16,7 +16,7 @@
 #include <ostream>
 #include <string>
 
-#include "tests/platform/run_quirvan.h"
+#include "tests/support/viewer.h"
 #include "tests/support/x_server.h"
 
 namespace {
@@ -99,7 +99,7 @@ void drain(int master, std::string& seen, int ms) {
 
 PtyRun::PtyRun(const std::string& name, const char* extra_arg, const char* audio_driver) {
   if (!x.running()) return;
-  const auto dir = pc::testing::issue_dir("pty_" + name);
+  const auto dir = support::fixture_dir("pty_" + name);
   if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return;
   tcgetattr(slave, &before);
   child = fork();
@@ -120,7 +120,8 @@ PtyRun::PtyRun(const std::string& name, const char* extra_arg, const char* audio
     // None of the user's settings, and nothing left in their state folder.
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
-    execl(QUIRVAN_BINARY, QUIRVAN_BINARY, extra_arg, static_cast<char*>(nullptr));
+    execl(support::viewer_binary(), support::viewer_binary(), extra_arg,
+          static_cast<char*>(nullptr));
     _exit(127);
   }
 }

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/sound/e2e_support.h"
+#include "tests/support/viewer.h"
 
 namespace {
 
-using e2e::case_name;
-using e2e::play;
-using e2e::TraceLine;
+using support::case_name;
+using support::play;
+using support::TraceLine;
 
 // The trace without the per-tick music calls, the restarts they lead to, and CRCs.
 std::vector<TraceLine> calls_and_keys(const std::vector<TraceLine>& trace) {
@@ -29,16 +29,17 @@ std::vector<TraceLine> calls_and_keys(const std::vector<TraceLine>& trace) {
 }
 
 TEST(SoundE2E, EveryDriverCallAtItsTick) {
-  const auto issue = e2e::standard_issue();
+  const auto issue = support::fixture_issue();
   const std::string len0 = "call=0704 len=" + std::to_string(issue.music[0].size());
   const std::string len1 = "call=0704 len=" + std::to_string(issue.music[1].size());
-  const e2e::Run r = e2e::run(issue,
-                              "key s\nkey space\nticks 120\n"
-                              "key enter\nticks 60\nkey esc\nticks 40\n"
-                              "key down enter\nticks 60\nkey esc\nticks 40\n"
-                              "key down enter\nticks 60\nkey esc\nticks 40\n"
-                              "key down enter\nticks 60\nkey esc\nticks 40\n"
-                              "key f10\n");
+  const support::HeadlessRun r =
+      support::run_headless(issue,
+                            "key s\nkey space\nticks 120\n"
+                            "key enter\nticks 60\nkey esc\nticks 40\n"
+                            "key down enter\nticks 60\nkey esc\nticks 40\n"
+                            "key down enter\nticks 60\nkey esc\nticks 40\n"
+                            "key down enter\nticks 60\nkey esc\nticks 40\n"
+                            "key f10\n");
   ASSERT_EQ(r.status, 0);
   const auto lines = calls_and_keys(r.trace);
   ASSERT_FALSE(lines.empty());
@@ -55,17 +56,17 @@ TEST(SoundE2E, EveryDriverCallAtItsTick) {
       {"T0", 0, len0},
       {"T0", 0, "call=0702 seq=0"},
       {"T0", 0, "call=068F"},
-      {"T0", 0, play(e2e::kOpening)},
+      {"T0", 0, play(support::kOpening)},
       {"T0", 0, "key=20"},
       {"T0", 108, "call=068F"},  // 65,535 samples: 108 ticks
       // Section 0 plays the menu's file and sequence: the music runs on.
       {"key", 0, "key=0D"},
       {"key", 0, "call=068F"},
-      {"key", 0, play(e2e::kEnter)},
+      {"key", 0, play(support::kEnter)},
       {"key", 54, "call=068F"},
       {"key", 0, "key=1B"},
       {"key", 0, "call=068F"},
-      {"key", 0, play(e2e::kExit)},
+      {"key", 0, play(support::kExit)},
       {"key", 36, "call=068F"},
       // Section 1: file 1, sequence 2; back to file 0.
       {"key", 0, "key=00"},
@@ -75,14 +76,14 @@ TEST(SoundE2E, EveryDriverCallAtItsTick) {
       {"key", 0, len1},
       {"key", 0, "call=0702 seq=2"},
       {"key", 0, "call=068F"},
-      {"key", 0, play(e2e::kEnter)},
+      {"key", 0, play(support::kEnter)},
       {"key", 54, "call=068F"},
       {"key", 0, "key=1B"},
       {"key", 0, "call=0705"},
       {"key", 0, len0},
       {"key", 0, "call=0702 seq=0"},
       {"key", 0, "call=068F"},
-      {"key", 0, play(e2e::kExit)},
+      {"key", 0, play(support::kExit)},
       {"key", 36, "call=068F"},
       // Section 2: the same file, another sequence: started, not reloaded.
       {"key", 0, "key=00"},
@@ -90,12 +91,12 @@ TEST(SoundE2E, EveryDriverCallAtItsTick) {
       {"key", 0, "key=0D"},
       {"key", 0, "call=0702 seq=1"},
       {"key", 0, "call=068F"},
-      {"key", 0, play(e2e::kEnter)},
+      {"key", 0, play(support::kEnter)},
       {"key", 54, "call=068F"},
       {"key", 0, "key=1B"},
       {"key", 0, "call=0702 seq=0"},
       {"key", 0, "call=068F"},
-      {"key", 0, play(e2e::kExit)},
+      {"key", 0, play(support::kExit)},
       {"key", 36, "call=068F"},
       // Section 3: file 1 with sequence 9, silence.
       {"key", 0, "key=00"},
@@ -105,20 +106,20 @@ TEST(SoundE2E, EveryDriverCallAtItsTick) {
       {"key", 0, len1},
       {"key", 0, "call=0705"},
       {"key", 0, "call=068F"},
-      {"key", 0, play(e2e::kEnter)},
+      {"key", 0, play(support::kEnter)},
       {"key", 54, "call=068F"},
       {"key", 0, "key=1B"},
       {"key", 0, "call=0705"},
       {"key", 0, len0},
       {"key", 0, "call=0702 seq=0"},
       {"key", 0, "call=068F"},
-      {"key", 0, play(e2e::kExit)},
+      {"key", 0, play(support::kExit)},
       {"key", 36, "call=068F"},
       // F10: the farewell sound, its wait, the music stop.
       {"key", 0, "key=00"},
       {"key", 0, "key=44"},
       {"key", 0, "call=068F"},
-      {"key", 0, play(e2e::kFarewell)},
+      {"key", 0, play(support::kFarewell)},
       {"key", 18, "call=0705"},
       {"key", 18, "exit=0"},
   };
@@ -142,9 +143,10 @@ TEST(SoundE2E, EveryDriverCallAtItsTick) {
 }
 
 TEST(SoundE2E, AFinishedSequenceStartsAgainAtOnceAndNeverAfterAStop) {
-  const e2e::Run r = e2e::run(e2e::standard_issue(),
-                              "key s\nkey space\nticks 200\n"
-                              "key down down down enter\nticks 200\nkey f10\n");
+  const support::HeadlessRun r =
+      support::run_headless(support::fixture_issue(),
+                            "key s\nkey space\nticks 200\n"
+                            "key down down down enter\nticks 200\nkey f10\n");
   ASSERT_EQ(r.status, 0);
   int restarts = 0;
   bool stopped = false;
@@ -164,7 +166,8 @@ TEST(SoundE2E, AFinishedSequenceStartsAgainAtOnceAndNeverAfterAStop) {
 }
 
 TEST(SoundE2E, EveryCountedTickPollsTheMusicDriver) {
-  const e2e::Run r = e2e::run(e2e::standard_issue(), "key s\nkey space\nticks 50\nkey f10\n");
+  const support::HeadlessRun r =
+      support::run_headless(support::fixture_issue(), "key s\nkey space\nticks 50\nkey f10\n");
   ASSERT_EQ(r.status, 0);
   const long long t0 = r.tick_of("call=0702 seq=0");
   for (long long t = t0 + 1; t <= t0 + 50; ++t) {
@@ -196,10 +199,11 @@ class SwitchTest : public ::testing::TestWithParam<SwitchCase> {};
 
 TEST_P(SwitchTest, ASwitchedOffDriverIsNeverCalled) {
   const SwitchCase& c = GetParam();
-  const e2e::Run r = e2e::run(e2e::standard_issue(),
-                              "key s\nkey space\nticks 30\nkey enter\nticks 30\nkey esc\n"
-                              "ticks 30\nkey f\nticks 30\nkey f10\n",
-                              c.switches);
+  const support::HeadlessRun r =
+      support::run_headless(support::fixture_issue(),
+                            "key s\nkey space\nticks 30\nkey enter\nticks 30\nkey esc\n"
+                            "ticks 30\nkey f\nticks 30\nkey f10\n",
+                            c.switches);
   ASSERT_EQ(r.status, 0);
   bool music = false, sound = false;
   for (const auto& line : r.trace) {
@@ -220,16 +224,18 @@ INSTANTIATE_TEST_SUITE_P(SoundE2E, SwitchTest, ::testing::ValuesIn(kSwitches),
                          [](const auto& c) { return case_name(c.param.name); });
 
 TEST(SoundE2E, ASoundOfLengthZeroEndsWithStatus3) {
-  auto issue = e2e::standard_issue();
+  auto issue = support::fixture_issue();
   issue.sounds.section_enter.clear();
-  const e2e::Run r = e2e::run(issue, "key s\nkey space\nticks 10\nkey enter\nticks 10\n");
+  const support::HeadlessRun r =
+      support::run_headless(issue, "key s\nkey space\nticks 10\nkey enter\nticks 10\n");
   EXPECT_EQ(r.status, 3);
 }
 
 TEST(SoundE2E, AMusicFileOfLengthZeroEndsWithStatus3AfterTheStop) {
-  auto issue = e2e::standard_issue();
+  auto issue = support::fixture_issue();
   issue.music[1].clear();
-  const e2e::Run r = e2e::run(issue, "key s\nkey space\nticks 10\nkey down enter\nticks 10\n");
+  const support::HeadlessRun r =
+      support::run_headless(issue, "key s\nkey space\nticks 10\nkey down enter\nticks 10\n");
   EXPECT_EQ(r.status, 3);
   const std::size_t enter = r.index_of("key=0D");
   ASSERT_LT(enter, r.trace.size());
@@ -237,11 +243,11 @@ TEST(SoundE2E, AMusicFileOfLengthZeroEndsWithStatus3AfterTheStop) {
 }
 
 TEST(SoundE2E, AMusicFileNumberOutsideTheTableLeavesTheMusicAsItIs) {
-  auto issue = e2e::standard_issue();
+  auto issue = support::fixture_issue();
   issue.sections[1].music_file = 12;
   issue.sections[1].sequence = 0;
-  const e2e::Run r =
-      e2e::run(issue, "key s\nkey space\nticks 10\nkey down enter\nticks 10\nkey f10\n");
+  const support::HeadlessRun r = support::run_headless(
+      issue, "key s\nkey space\nticks 10\nkey down enter\nticks 10\nkey f10\n");
   ASSERT_EQ(r.status, 0);
   const std::size_t enter = r.index_of("key=0D");
   ASSERT_LT(enter, r.trace.size());

@@ -23,7 +23,7 @@
 #include "authoring/xmi.h"
 #include "display/texto.h"
 #include "platform/graphics.h"
-#include "tests/sound/fake_machine.h"
+#include "tests/support/fake_machine.h"
 #include "tests/support/outputs.h"
 #include "tests/support/process.h"
 #include "viewer/estado.h"

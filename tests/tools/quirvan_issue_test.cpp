@@ -624,9 +624,6 @@ TEST_F(QuirvanIssue, CommandLineMistakesAreUsageErrors) {
 
 // The viewer reads what the tool built: captions, article, phrase.
 TEST_F(QuirvanIssue, BuiltIssueReadsInTheViewer) {
-#ifndef QUIRVAN_VIEWER
-  GTEST_SKIP() << "the viewer is not built";
-#else
   write_file(path("a.dat"), authoring::write_issue(fixture()));
   ASSERT_EQ(run({"extract", at("a.dat"), "-o", at("d")}).status, 0);
   write_file(path("d/articles/section01.txt"), "uno\n{color ROJO}dos\ttab\n");
@@ -650,7 +647,6 @@ TEST_F(QuirvanIssue, BuiltIssueReadsInTheViewer) {
   EXPECT_EQ(open["VentanaInfo"][1], 14);
   const auto phrase = support::read_state(path("phrase.json"))["vars"];
   EXPECT_EQ(phrase["FraseArray"], "¡Hola, ñandú!");
-#endif
 }
 
 }  // namespace

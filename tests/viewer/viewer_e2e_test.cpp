@@ -9,8 +9,8 @@
 
 #include "authoring/issue_file.h"
 #include "tests/support/bytes.h"
-#include "tests/viewer/reference.h"
-#include "tests/viewer/run.h"
+#include "tests/support/reference.h"
+#include "tests/support/viewer.h"
 
 namespace {
 
@@ -49,12 +49,13 @@ class Disclaimer : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(Disclaimer, AnswersAsAsked) {
   const auto& c = GetParam();
-  const auto dir = run::make_dir(here());
-  const auto file = run::write(dir, authoring::write_issue(run::small_issue({"hola"})));
-  const auto r = run::viewer(dir, {"key " + c.keys, "state s.json"}, file);
+  const auto dir = support::fresh_dir(here()).string();
+  const auto file =
+      support::write_issue_file(dir, authoring::write_issue(support::fixture_issue({"hola"})));
+  const auto r = support::run_script(dir, {"key " + c.keys, "state s.json"}, file);
   EXPECT_EQ(r.status, c.status) << r.err;
   EXPECT_EQ(r.out.rfind("\n\t\t\t\tDISCLAIMER\n\n", 0), 0u);
-  EXPECT_EQ(run::count(r.out, kQuestion), 1 + c.extra_questions);
+  EXPECT_EQ(support::count(r.out, kQuestion), 1 + c.extra_questions);
   EXPECT_EQ(r.out.find("Joya,Bancame un cacho...") != std::string::npos, c.accepted);
   EXPECT_EQ(r.out.find("CARETA!!!!!") != std::string::npos, !c.accepted);
 }
@@ -69,9 +70,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, Disclaimer,
                          [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(DisclaimerText, HeadingFourteenLinesAndTheQuestion) {
-  const auto dir = run::make_dir(here());
-  const auto file = run::write(dir, authoring::write_issue(run::small_issue({"hola"})));
-  const auto r = run::viewer(dir, {"key n"}, file);
+  const auto dir = support::fresh_dir(here()).string();
+  const auto file =
+      support::write_issue_file(dir, authoring::write_issue(support::fixture_issue({"hola"})));
+  const auto r = support::run_script(dir, {"key n"}, file);
   ASSERT_EQ(r.status, 1) << r.err;
   const std::string head = "\n\t\t\t\tDISCLAIMER\n\n";
   ASSERT_EQ(r.out.rfind(head, 0), 0u);
@@ -115,16 +117,17 @@ class StartFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(StartFailure, EndsWithItsStatusAndText) {
   const auto& c = GetParam();
-  const auto dir = run::make_dir(here());
+  const auto dir = support::fresh_dir(here()).string();
   std::vector<std::string> articles(static_cast<std::size_t>(c.sections), std::string(5000, 'a'));
   authoring::Layout layout;
-  auto bytes = authoring::write_issue(run::small_issue(articles), &layout);
+  auto bytes = authoring::write_issue(support::fixture_issue(articles), &layout);
   if (c.patch == FailureCase::title_far) put32(bytes, layout.index + 116, 0x80000000u);
   if (c.patch == FailureCase::index_far) put32(bytes, 0, 0x80000000u);
   if (c.patch == FailureCase::enter_sound_far) put32(bytes, layout.index + 12, 0x80000000u);
   // No issue file here and no --file: the viewer's own message, after the disclaimer.
-  const auto file = c.patch == FailureCase::no_file ? std::string() : run::write(dir, bytes);
-  const auto r = run::viewer(dir, c.script, file, c.args);
+  const auto file =
+      c.patch == FailureCase::no_file ? std::string() : support::write_issue_file(dir, bytes);
+  const auto r = support::run_script(dir, c.script, file, c.args);
   if (c.status >= 0) {
     EXPECT_EQ(r.status, c.status) << r.err;
   }
@@ -182,11 +185,12 @@ class Switches : public ::testing::TestWithParam<SwitchCase> {};
 
 TEST_P(Switches, ByTheFirstCharacterOfThreeArguments) {
   const auto& c = GetParam();
-  const auto dir = run::make_dir(here());
-  const auto file = run::write(dir, authoring::write_issue(run::small_issue({"hola"})));
-  const auto r = run::viewer(dir, {"key s", "state s.json"}, file, c.args);
+  const auto dir = support::fresh_dir(here()).string();
+  const auto file =
+      support::write_issue_file(dir, authoring::write_issue(support::fixture_issue({"hola"})));
+  const auto r = support::run_script(dir, {"key s", "state s.json"}, file, c.args);
   ASSERT_EQ(r.status, 0) << r.err;
-  const auto s = run::state(dir + "/s.json");
+  const auto s = support::read_state(dir + "/s.json");
   const auto& v = s["vars"];
   EXPECT_EQ(v["BDigi"], c.digi);
   EXPECT_EQ(v["BMidi"], c.midi);
@@ -211,12 +215,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(Palette, DacHoldsTheSlotColoursInEitherMode) {
-  const auto dir = run::make_dir(here());
-  const auto file = run::write(dir, authoring::write_issue(run::small_issue({"hola"})));
-  ASSERT_EQ(run::viewer(dir, {"key s", "state s.json"}, file).status, 0);
-  const auto s256 = run::state(dir + "/s.json");
-  ASSERT_EQ(run::viewer(dir, {"key s", "state s.json"}, file, {"b"}).status, 0);
-  const auto s16 = run::state(dir + "/s.json");
+  const auto dir = support::fresh_dir(here()).string();
+  const auto file =
+      support::write_issue_file(dir, authoring::write_issue(support::fixture_issue({"hola"})));
+  ASSERT_EQ(support::run_script(dir, {"key s", "state s.json"}, file).status, 0);
+  const auto s256 = support::read_state(dir + "/s.json");
+  ASSERT_EQ(support::run_script(dir, {"key s", "state s.json"}, file, {"b"}).status, 0);
+  const auto s16 = support::read_state(dir + "/s.json");
 
   const json want256 = {{10, 10, 10}, {53, 53, 53}, {63, 0, 0}, {10, 58, 10},
                         {0, 0, 63},   {63, 63, 0},  {0, 0, 0}};
@@ -241,12 +246,13 @@ TEST_P(Seeds, FlashDelayPhraseOrderAndPlasmaAreTheGenerators) {
   const std::uint32_t ticks = GetParam();
   const std::uint32_t seed = ticks & 0xFFFF;
   const int phrases = 9;
-  const auto dir = run::make_dir(here());
-  const auto file = run::write(dir, authoring::write_issue(run::small_issue({"hola"}, phrases)));
-  const auto r = run::viewer(dir, {"key s", "state s.json", "shot s.png"}, file,
-                             {"--bios-ticks=" + std::to_string(ticks)});
+  const auto dir = support::fresh_dir(here()).string();
+  const auto file = support::write_issue_file(
+      dir, authoring::write_issue(support::fixture_issue({"hola"}, phrases)));
+  const auto r = support::run_script(dir, {"key s", "state s.json", "shot s.png"}, file,
+                                     {"--bios-ticks=" + std::to_string(ticks)});
   ASSERT_EQ(r.status, 0) << r.err;
-  const auto v = run::state(dir + "/s.json")["vars"];
+  const auto v = support::read_state(dir + "/s.json")["vars"];
 
   reference::Generator g(seed);
   const int n = g.below(10) + 1;
@@ -257,7 +263,7 @@ TEST_P(Seeds, FlashDelayPhraseOrderAndPlasmaAreTheGenerators) {
 
   // The title is all 0, so the whole screen is the plasma.
   const auto model = reference::make_plasma(seed, 1 + phrases);
-  const auto png = run::shot(dir + "/s.png");
+  const auto png = support::read_shot(dir + "/s.png");
   EXPECT_TRUE(png.pixels == model.pixels);
 }
 
@@ -266,16 +272,16 @@ INSTANTIATE_TEST_SUITE_P(BiosTicks, Seeds, ::testing::Values(0u, 1234567u));
 // ---- Title picture ----
 
 TEST(Title, ZeroOr240LetsTheBackgroundShow) {
-  const auto dir = run::make_dir(here());
-  auto issue = run::small_issue({"hola"});
+  const auto dir = support::fresh_dir(here()).string();
+  auto issue = support::fixture_issue({"hola"});
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x)
       issue.title[static_cast<std::size_t>(y * 640 + x)] = x < 320 ? 0 : (x < 480 ? 240 : 245);
-  const auto file = run::write(dir, authoring::write_issue(issue));
-  ASSERT_EQ(run::viewer(dir, {"key s", "shot a.png"}, file, {"m", "d"}).status, 0);
-  const auto s256 = run::shot(dir + "/a.png");
-  ASSERT_EQ(run::viewer(dir, {"key s", "shot b.png"}, file, {"m", "d", "b"}).status, 0);
-  const auto s16 = run::shot(dir + "/b.png");
+  const auto file = support::write_issue_file(dir, authoring::write_issue(issue));
+  ASSERT_EQ(support::run_script(dir, {"key s", "shot a.png"}, file, {"m", "d"}).status, 0);
+  const auto s256 = support::read_shot(dir + "/a.png");
+  ASSERT_EQ(support::run_script(dir, {"key s", "shot b.png"}, file, {"m", "d", "b"}).status, 0);
+  const auto s16 = support::read_shot(dir + "/b.png");
   for (int y : {0, 200, 479}) {
     EXPECT_NE(s256.at(100, y), 0);
     EXPECT_EQ(s256.at(400, y), 240);
@@ -301,16 +307,16 @@ class MainLoop : public ::testing::TestWithParam<KeysCase> {};
 
 TEST_P(MainLoop, KeysMoveAndPage) {
   const auto& c = GetParam();
-  const auto dir = run::make_dir(here());
-  const auto file = run::write(
+  const auto dir = support::fresh_dir(here()).string();
+  const auto file = support::write_issue_file(
       dir, authoring::write_issue(
-               run::small_issue({lines(c.article_lines), lines(c.article_lines), lines(3)})));
+               support::fixture_issue({lines(c.article_lines), lines(c.article_lines), lines(3)})));
   std::vector<std::string> script = {"key s", "key space"};
   for (const auto& k : c.keys) script.push_back("key " + k);
   script.push_back("state s.json");
-  const auto r = run::viewer(dir, script, file, {"d", "m"});
+  const auto r = support::run_script(dir, script, file, {"d", "m"});
   ASSERT_EQ(r.status, 0) << r.err;
-  const auto v = run::state(dir + "/s.json")["vars"];
+  const auto v = support::read_state(dir + "/s.json")["vars"];
   EXPECT_EQ(v["BVentana"], c.ventana);
   EXPECT_EQ(v["PosCursor"], c.cursor);
   EXPECT_EQ(v["UPos"], c.cursor * 15 + 15);
@@ -369,30 +375,32 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(MainLoopPage, PFlipsTheVisualPage) {
-  const auto dir = run::make_dir(here());
-  const auto file = run::write(dir, authoring::write_issue(run::small_issue({"hola"})));
-  const auto r = run::viewer(dir,
-                             {"key s", "key space", "key p", "state 1.json", "key p",
-                              "state 2.json", "shot 2.png", "key P", "state 3.json"},
-                             file, {"d", "m"});
+  const auto dir = support::fresh_dir(here()).string();
+  const auto file =
+      support::write_issue_file(dir, authoring::write_issue(support::fixture_issue({"hola"})));
+  const auto r = support::run_script(dir,
+                                     {"key s", "key space", "key p", "state 1.json", "key p",
+                                      "state 2.json", "shot 2.png", "key P", "state 3.json"},
+                                     file, {"d", "m"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(run::state(dir + "/1.json")["visual_page"], 0);
-  EXPECT_EQ(run::state(dir + "/2.json")["visual_page"], 1);
-  EXPECT_EQ(run::state(dir + "/3.json")["visual_page"], 0);
-  EXPECT_EQ(run::state(dir + "/3.json")["vars"]["PaginaVisual"], 1);
-  const auto blank = run::shot(dir + "/2.png");
+  EXPECT_EQ(support::read_state(dir + "/1.json")["visual_page"], 0);
+  EXPECT_EQ(support::read_state(dir + "/2.json")["visual_page"], 1);
+  EXPECT_EQ(support::read_state(dir + "/3.json")["visual_page"], 0);
+  EXPECT_EQ(support::read_state(dir + "/3.json")["vars"]["PaginaVisual"], 1);
+  const auto blank = support::read_shot(dir + "/2.png");
   EXPECT_TRUE(std::all_of(blank.pixels.begin(), blank.pixels.end(), [](auto v) { return v == 0; }));
 }
 
 TEST(Leaving, F10ClosesAndSaysGoodbye) {
   for (const char* where : {"menu", "article"}) {
-    const auto dir = run::make_dir(here() + where);
-    const auto file = run::write(dir, authoring::write_issue(run::small_issue({lines(50)})));
+    const auto dir = support::fresh_dir(here() + where).string();
+    const auto file =
+        support::write_issue_file(dir, authoring::write_issue(support::fixture_issue({lines(50)})));
     std::vector<std::string> script = {"key s", "key space"};
     if (std::string(where) == "article") script.push_back("key enter");
     script.push_back("key f10");
     script.push_back("key x");  // never read: the viewer has ended
-    const auto r = run::viewer(dir, script, file);
+    const auto r = support::run_script(dir, script, file);
     EXPECT_EQ(r.status, 0) << where << r.err;
     EXPECT_NE(r.out.find("El staff de QUIRVAN\n"), std::string::npos) << where;
     EXPECT_NE(r.out.find("QUIRVAN"), std::string::npos);
@@ -402,14 +410,14 @@ TEST(Leaving, F10ClosesAndSaysGoodbye) {
 // ---- Counts and texts outside the format ----
 
 TEST(Limits, CountsAboveTheFormatAreCut) {
-  const auto dir = run::make_dir(here());
-  auto issue = run::small_issue(std::vector<std::string>(130, "x"), 300);
-  const auto file = run::write(dir, authoring::write_issue(issue));
+  const auto dir = support::fresh_dir(here()).string();
+  auto issue = support::fixture_issue(std::vector<std::string>(130, "x"), 300);
+  const auto file = support::write_issue_file(dir, authoring::write_issue(issue));
   std::vector<std::string> script = {"key s", "key space"};
   for (int k = 0; k < 140; ++k) script.push_back("key down");
   script.push_back("state s.json");
-  ASSERT_EQ(run::viewer(dir, script, file, {"d", "m"}).status, 0);
-  const auto v = run::state(dir + "/s.json")["vars"];
+  ASSERT_EQ(support::run_script(dir, script, file, {"d", "m"}).status, 0);
+  const auto v = support::read_state(dir + "/s.json")["vars"];
   EXPECT_EQ(v["indice"]["CantidadSeccion"], 128);
   EXPECT_EQ(v["indice"]["Secciones"].size(), 128u);
   EXPECT_EQ(v["PosCursor"], 127);
@@ -420,20 +428,21 @@ TEST(Limits, CountsAboveTheFormatAreCut) {
 }
 
 TEST(Limits, CaptionWithoutZeroAndArticleWithoutTerminator) {
-  const auto dir = run::make_dir(here());
-  auto issue = run::small_issue({"abcdefghijklmnopqrstuvwxyz"});
+  const auto dir = support::fresh_dir(here()).string();
+  auto issue = support::fixture_issue({"abcdefghijklmnopqrstuvwxyz"});
   issue.sections[0].caption = std::string(70, 'Q');
   authoring::Layout layout;
   auto bytes = authoring::write_issue(issue, &layout);
   put32(bytes, layout.sections + 4, 11);  // cut the text before its 0, at an odd length
-  const auto file = run::write(dir, bytes);
-  ASSERT_EQ(run::viewer(dir, {"key s", "key space", "state menu.json", "key enter", "state a.json"},
-                        file, {"d", "m"})
+  const auto file = support::write_issue_file(dir, bytes);
+  ASSERT_EQ(support::run_script(
+                dir, {"key s", "key space", "state menu.json", "key enter", "state a.json"}, file,
+                {"d", "m"})
                 .status,
             0);
-  EXPECT_EQ(run::state(dir + "/menu.json")["vars"]["indice"]["Secciones"][0]["Titulo"],
+  EXPECT_EQ(support::read_state(dir + "/menu.json")["vars"]["indice"]["Secciones"][0]["Titulo"],
             std::string(70, 'Q'));
-  const auto v = run::state(dir + "/a.json")["vars"];
+  const auto v = support::read_state(dir + "/a.json")["vars"];
   EXPECT_EQ(v["Texto"], 15);  // largo + 4
   EXPECT_EQ(v["RenglonP"], 1);
   EXPECT_EQ(v["VentanaInfo"][0], 10);  // five words; the odd last byte is never read
@@ -441,19 +450,19 @@ TEST(Limits, CaptionWithoutZeroAndArticleWithoutTerminator) {
 
 TEST(Limits, ShorterArticleAfterALongerOneEndsAtItsOwnBytes) {
   // The buffer shrinks in place: what the longer text left behind must not show.
-  const auto dir = run::make_dir(here());
-  auto issue = run::small_issue({"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyz"});
+  const auto dir = support::fresh_dir(here()).string();
+  auto issue = support::fixture_issue({"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyz"});
   authoring::Layout layout;
   auto bytes = authoring::write_issue(issue, &layout);
   put32(bytes, layout.sections + 80 + 4, 11);  // the second text loses its 0
-  const auto file = run::write(dir, bytes);
-  ASSERT_EQ(run::viewer(dir,
-                        {"key s", "key space", "key enter", "key esc", "key down", "key enter",
-                         "state a.json"},
-                        file, {"d", "m"})
+  const auto file = support::write_issue_file(dir, bytes);
+  ASSERT_EQ(support::run_script(dir,
+                                {"key s", "key space", "key enter", "key esc", "key down",
+                                 "key enter", "state a.json"},
+                                file, {"d", "m"})
                 .status,
             0);
-  const auto v = run::state(dir + "/a.json")["vars"];
+  const auto v = support::read_state(dir + "/a.json")["vars"];
   EXPECT_EQ(v["Texto"], 15);
   EXPECT_EQ(v["VentanaInfo"][0], 10);
   EXPECT_EQ(v["VentanaInfo"][41], 1);
@@ -462,15 +471,16 @@ TEST(Limits, ShorterArticleAfterALongerOneEndsAtItsOwnBytes) {
 // ---- The state dump ----
 
 TEST(StateDump, NamesEveryVariableInItsOwnForm) {
-  const auto dir = run::make_dir(here());
-  auto issue = run::small_issue({"hola", "chau"});
+  const auto dir = support::fresh_dir(here()).string();
+  auto issue = support::fixture_issue({"hola", "chau"});
   issue.sections[1].caption = "Programaci\xA2n";
   issue.sections[1].music_file = -1;  // widths and signs as the record holds them
   issue.sections[1].sequence = -7;
   authoring::Layout layout;
-  const auto file = run::write(dir, authoring::write_issue(issue, &layout));
-  ASSERT_EQ(run::viewer(dir, {"key s", "key space", "state s.json"}, file, {"d", "m"}).status, 0);
-  const auto v = run::state(dir + "/s.json")["vars"];
+  const auto file = support::write_issue_file(dir, authoring::write_issue(issue, &layout));
+  ASSERT_EQ(
+      support::run_script(dir, {"key s", "key space", "state s.json"}, file, {"d", "m"}).status, 0);
+  const auto v = support::read_state(dir + "/s.json")["vars"];
 
   // name, and the JSON it must be: a number, or an array or a string of that size
   enum Kind { number, array, string, object, null };
@@ -579,19 +589,19 @@ TEST(Screens, MenuAndArticleLookRightInBothModes) {
       "C197Y uno azul\n\xFE"
       "C193De vuelta al gris.";
   for (const char* mode : {"256", "16"}) {
-    const auto dir = run::make_dir(here() + mode);
-    const auto file =
-        run::write(dir, authoring::write_issue(run::small_issue({article, lines(60), lines(3)})));
+    const auto dir = support::fresh_dir(here() + mode).string();
+    const auto file = support::write_issue_file(
+        dir, authoring::write_issue(support::fixture_issue({article, lines(60), lines(3)})));
     std::vector<std::string> args = {"d", "m"};
     if (std::string(mode) == "16") args.push_back("b");
-    const auto r = run::viewer(dir,
-                               {"key s", "key space", "key down", "shot menu.png", "key up",
-                                "key enter", "shot article.png"},
-                               file, args);
+    const auto r = support::run_script(dir,
+                                       {"key s", "key space", "key down", "shot menu.png", "key up",
+                                        "key enter", "shot article.png"},
+                                       file, args);
     ASSERT_EQ(r.status, 0) << r.err;
     const int base = std::string(mode) == "256" ? 193 : 0;
     const int negrog = base, blancog = base + 1, negro = base + 6;
-    const auto menu = run::shot(dir + "/menu.png");
+    const auto menu = support::read_shot(dir + "/menu.png");
     // Captions: white on top of a blue and a dark fringe, in the first rows.
     int white = 0, blue = 0, dark = 0;
     for (int y = 5; y < 60; ++y)
@@ -603,7 +613,7 @@ TEST(Screens, MenuAndArticleLookRightInBothModes) {
     EXPECT_GT(white, 50) << mode;
     EXPECT_GT(blue, 20) << mode;
     EXPECT_GT(dark, 20) << mode;
-    const auto page = run::shot(dir + "/article.png");
+    const auto page = support::read_shot(dir + "/article.png");
     EXPECT_EQ(page.at(22, 48), negro);
     EXPECT_EQ(page.at(617, 459), negro);
     EXPECT_EQ(page.at(600, 440), blancog);

@@ -11,22 +11,13 @@
 #include "authoring/issue_file.h"
 #include "tests/support/outputs.h"
 #include "tests/support/process.h"
+#include "tests/support/viewer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using support::read_file;
 using support::write_file;
-
-fs::path write_fixture(const fs::path& dir) {
-  authoring::Issue issue;
-  issue.title.assign(static_cast<std::size_t>(authoring::kTitleWidth) * authoring::kTitleHeight, 0);
-  issue.phrases = {"hola"};
-  issue.sections = {{"Seccion", "texto", 0, 9}};
-  const fs::path path = dir / "QUIRVAN1.DAT";
-  write_file(path, authoring::write_issue(issue));
-  return path;
-}
 
 struct NoDisplayCase {
   const char* name;
@@ -40,15 +31,17 @@ class NoDisplay : public testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(NoDisplay, IsAUsageErrorBeforeTheDisclaimer) {
   const fs::path dir = support::fresh_dir(std::string("nodisplay_") + GetParam().name);
-  const fs::path issue = write_fixture(dir);
+  const fs::path issue =
+      support::write_issue_file(dir, authoring::write_issue(support::fixture_issue()));
   write_file(dir / "answer", "S");
 
   const std::string command =
       "cd '" + dir.string() +
       "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=" + GetParam().driver +
       " SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME='" + (dir / "config").string() +
-      "' XDG_STATE_HOME='" + (dir / "state").string() + "' '" QUIRVAN_EXE "' --file='" +
-      issue.string() + "' < answer > out 2> err";
+      "' XDG_STATE_HOME='" + (dir / "state").string() + "' '" +
+      std::string(support::viewer_binary()) + "' --file='" + issue.string() +
+      "' < answer > out 2> err";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw)) << command;
   EXPECT_EQ(WEXITSTATUS(raw), 2);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/run_quirvan.h"
+#include "tests/support/viewer.h"
 
 namespace {
 
@@ -66,7 +66,12 @@ constexpr const char* kAnswerTheDisclaimer = "viewer=$!\nexec 3> keys\nprintf S 
 TEST(WindowPresent, AtMostOncePerRefreshDuringTheSixteenColourFlash) {
   if (std::string(XVFB_RUN).empty() || std::string(XDOTOOL).empty())
     GTEST_SKIP() << "needs xvfb-run and xdotool";
-  const fs::path dir = pc::testing::issue_dir("window_present");
+  // F flashes only in silence: sounds short enough to be over by then.
+  authoring::Issue issue = support::fixture_issue();
+  const authoring::Bytes blip(200, 0x80);
+  issue.sounds = {blip, blip, blip, blip, blip};
+  const fs::path dir = support::fresh_dir("window_present");
+  support::write_issue_file(dir, authoring::write_issue(issue));
   const fs::path log = dir / "presents.txt";
   const fs::path script = dir / "run.sh";
   // S answers the disclaimer from the pipe; a key leaves the title, F flashes.
@@ -75,7 +80,7 @@ TEST(WindowPresent, AtMostOncePerRefreshDuringTheSixteenColourFlash) {
                         << " XDG_STATE_HOME='" << (dir / "state").string() << "'"
                         << " LD_PRELOAD='" << PRESENT_COUNTER << "'"
                         << " QUIRVAN_PRESENT_LOG='" << log.string() << "'"
-                        << " '" << QUIRVAN_BINARY
+                        << " '" << support::viewer_binary()
                         << "' --console=terminal B < keys > out 2> err &\n"
                         << kAnswerTheDisclaimer << "window=$(timeout 20 '" << XDOTOOL
                         << "' search --sync --name '^QUIRVAN$'"
@@ -112,7 +117,7 @@ TEST(WindowPresent, AtMostOncePerRefreshDuringTheSixteenColourFlash) {
 
 TEST(WindowPresent, TheWaitCaptionReachesTheWindowWhileTheIssueLoads) {
   if (std::string(XVFB_RUN).empty()) GTEST_SKIP() << "needs xvfb-run";
-  const fs::path dir = pc::testing::issue_dir("window_caption");
+  const fs::path dir = support::fixture_dir("window_caption");
   const fs::path log = dir / "presents.txt";
   const fs::path script = dir / "run.sh";
   // The issue read as from a slow disk: the caption drawn before the index
@@ -123,7 +128,7 @@ TEST(WindowPresent, TheWaitCaptionReachesTheWindowWhileTheIssueLoads) {
                         << " QUIRVAN_SLOW_READS=3000"
                         << " XDG_CONFIG_HOME='" << (dir / "config").string() << "'"
                         << " XDG_STATE_HOME='" << (dir / "state").string() << "'"
-                        << " '" << QUIRVAN_BINARY
+                        << " '" << support::viewer_binary()
                         << "' --console=terminal D M --scale=1 < keys > out 2> err &\n"
                         << kAnswerTheDisclaimer
                         // The caption alone, or a frame through the renderer.
@@ -150,7 +155,7 @@ TEST(WindowPresent, TheWaitCaptionReachesTheWindowWhileTheIssueLoads) {
 TEST(WindowPresent, NothingWhileTheWindowIsHidden) {
   if (std::string(XVFB_RUN).empty() || std::string(XDOTOOL).empty())
     GTEST_SKIP() << "needs xvfb-run and xdotool";
-  const fs::path dir = pc::testing::issue_dir("window_hidden");
+  const fs::path dir = support::fixture_dir("window_hidden");
   const fs::path log = dir / "presents.txt";
   const fs::path script = dir / "run.sh";
   // The menu's palette turns every tick: a frame each tick while shown.
@@ -159,7 +164,7 @@ TEST(WindowPresent, NothingWhileTheWindowIsHidden) {
                         << " QUIRVAN_PRESENT_LOG='" << log.string() << "'"
                         << " XDG_CONFIG_HOME='" << (dir / "config").string() << "'"
                         << " XDG_STATE_HOME='" << (dir / "state").string() << "'"
-                        << " '" << QUIRVAN_BINARY
+                        << " '" << support::viewer_binary()
                         << "' --console=terminal D M --scale=1 < keys > out 2> err &\n"
                         << kAnswerTheDisclaimer << "window=$(timeout 20 '" << XDOTOOL
                         << "' search --sync --name '^QUIRVAN$'"

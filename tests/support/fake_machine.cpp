@@ -1,4 +1,4 @@
-#include "tests/sound/fake_machine.h"
+#include "tests/support/fake_machine.h"
 
 #include <cstdio>
 #include <cstdlib>

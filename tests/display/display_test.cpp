@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/palette.h"
 #include "display/paleta.h"
 #include "display/plasma.h"
 #include "display/texto.h"
@@ -19,8 +20,9 @@
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
+#include "platform/power.h"
+#include "tests/support/reference.h"
 #include "tests/support/still_backend.h"
-#include "tests/viewer/reference.h"
 #include "viewer/carga.h"
 #include "viewer/estado.h"
 
@@ -38,6 +40,7 @@ class Machine : public ::testing::Environment {
   void SetUp() override {
     static StillBackend backend;
     pc::set_backend(&backend);
+    pc::power_on();
     installuserdriver("svga256", detect_256);
     registerfarbgidriver(SVGA256_driver_far);
     int gd = DETECT, gm = 0;
@@ -102,6 +105,18 @@ TEST_F(Display, StartPaletteHoldsRingSlotsGreysAndFixedColours) {
   expect_dac_shows_p();
   EXPECT_EQ(pc::dac().entry(194), (pc::Rgb6{53, 53, 53}));  // 245 keeps its low six bits
   EXPECT_EQ(pc::dac().entry(230), (pc::Rgb6{38, 38, 38}));
+}
+
+// The authoring library's copy of the start palette, which titles are
+// converted into, is what this routine puts in the DAC.
+TEST_F(Display, AuthoringPaletteIsTheDacAfterStartUp) {
+  Primera_Paleta();
+  Iniciar_Paleta();
+  const authoring::Palette& model = authoring::viewer_palette_6bit();
+  for (int i = 0; i < 256; ++i) {
+    const authoring::Rgb& c = model[static_cast<std::size_t>(i)];
+    EXPECT_EQ(pc::dac().entry(i), (pc::Rgb6{c.r, c.g, c.b})) << "entry " << i;
+  }
 }
 
 TEST_F(Display, RotationTurnsTheRingOnlyAndComesBackAfter192) {

@@ -1,4 +1,4 @@
-#include "tests/viewer/reference.h"
+#include "tests/support/reference.h"
 
 #include <utility>
 

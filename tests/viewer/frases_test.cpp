@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/sound/fake_machine.h"
+#include "tests/support/fake_machine.h"
 #include "viewer/estado.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/sound/e2e_support.h"
+#include "tests/support/viewer.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ using nlohmann::json;
 constexpr int kWidth = 640;
 
 // The opening sound's tick: the handler's installation, the first driver call.
-long long install_tick(const e2e::Run& r) {
+long long install_tick(const support::HeadlessRun& r) {
   return r.tick_of("call=");
 }
 
@@ -36,15 +36,15 @@ bool same_rows(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_
 }
 
 TEST(TickerE2E, PhrasesComeEvery851CountedTicksAndScrollAcrossTheirStrip) {
-  const e2e::Run r = e2e::run(e2e::standard_issue(),
-                              "key s\nkey space\nstate start.json\n"
-                              "ticks 850\nstate t850.json\n"
-                              "ticks 1\nstate t851.json\nshot t851.png\n"
-                              "ticks 100\nstate t951.json\nshot t951.png\n"
-                              "ticks 122\nstate t1073.json\n"
-                              "ticks 1\nstate t1074.json\nshot t1074.png\n"
-                              "ticks 850\nstate t1924.json\n"
-                              "ticks 1\nstate t1925.json\n");
+  const support::HeadlessRun r = support::run_headless(support::fixture_issue(),
+                                                       "key s\nkey space\nstate start.json\n"
+                                                       "ticks 850\nstate t850.json\n"
+                                                       "ticks 1\nstate t851.json\nshot t851.png\n"
+                                                       "ticks 100\nstate t951.json\nshot t951.png\n"
+                                                       "ticks 122\nstate t1073.json\n"
+                                                       "ticks 1\nstate t1074.json\nshot t1074.png\n"
+                                                       "ticks 850\nstate t1924.json\n"
+                                                       "ticks 1\nstate t1925.json\n");
   ASSERT_EQ(r.status, 0);
   const long long t0 = install_tick(r);
   const json start = r.state("start.json");
@@ -105,8 +105,10 @@ TEST(TickerE2E, TheStripIsTheGeneratorsDrawForAGivenBiosTickCount) {
   bool top = false, bottom = false;
   for (const char* bios :
        {"--bios-ticks=0", "--bios-ticks=1", "--bios-ticks=2", "--bios-ticks=3"}) {
-    const e2e::Run a = e2e::run(e2e::standard_issue(), script, {bios, "M", "D"});
-    const e2e::Run b = e2e::run(e2e::standard_issue(), script, {bios, "M", "D"});
+    const support::HeadlessRun a =
+        support::run_headless(support::fixture_issue(), script, {bios, "M", "D"});
+    const support::HeadlessRun b =
+        support::run_headless(support::fixture_issue(), script, {bios, "M", "D"});
     ASSERT_EQ(a.status, 0);
     const int y = a.state("s.json")["vars"]["FraseY"];
     EXPECT_EQ(y, b.state("s.json")["vars"]["FraseY"].get<int>()) << bios;
@@ -117,9 +119,10 @@ TEST(TickerE2E, TheStripIsTheGeneratorsDrawForAGivenBiosTickCount) {
 }
 
 TEST(TickerE2E, AnIssueWithoutPhrasesKeepsTheTickerIdle) {
-  auto issue = e2e::standard_issue();
+  auto issue = support::fixture_issue();
   issue.phrases.clear();
-  const e2e::Run r = e2e::run(issue, "key s\nkey space\nticks 2000\nstate s.json\nkey f10\n");
+  const support::HeadlessRun r =
+      support::run_headless(issue, "key s\nkey space\nticks 2000\nstate s.json\nkey f10\n");
   ASSERT_EQ(r.status, 0);
   const json v = r.state("s.json")["vars"];
   EXPECT_EQ(v["BFrase"], 0);
@@ -141,10 +144,11 @@ class OverArticleTest : public ::testing::TestWithParam<OverArticleCase> {};
 // in the mode's ticker colour; the strip it puts back is still the menu's, so
 // the captions stay in rows 3 to 14 and cover the top of the section title.
 TEST_P(OverArticleTest, APhraseScrollsOnOverAnOpenArticle) {
-  const e2e::Run r = e2e::run(e2e::standard_issue(),
-                              "key s\nkey space\nticks 851\nshot menu.png\nkey enter\n"
-                              "ticks 100\nstate a.json\nshot a.png\n",
-                              GetParam().switches);
+  const support::HeadlessRun r =
+      support::run_headless(support::fixture_issue(),
+                            "key s\nkey space\nticks 851\nshot menu.png\nkey enter\n"
+                            "ticks 100\nstate a.json\nshot a.png\n",
+                            GetParam().switches);
   ASSERT_EQ(r.status, 0);
   const json v = r.state("a.json")["vars"];
   ASSERT_EQ(v["BVentana"], 1);
@@ -177,8 +181,8 @@ INSTANTIATE_TEST_SUITE_P(TickerE2E, OverArticleTest,
 
 // In 16 colours ring entry 30 keeps its low four bits: the title's shadow is 14.
 TEST(TitleE2E, SixteenColourShadowIsColourFourteen) {
-  const e2e::Run r =
-      e2e::run(e2e::standard_issue(), "key s\nkey space\nkey enter\nshot a.png\n", {"B"});
+  const support::HeadlessRun r = support::run_headless(
+      support::fixture_issue(), "key s\nkey space\nkey enter\nshot a.png\n", {"B"});
   ASSERT_EQ(r.status, 0);
   const auto shown = r.shot("a.png");
   int shadow = 0;
@@ -206,9 +210,10 @@ TEST(TitleE2E, SixteenColourShadowIsColourFourteen) {
 }
 
 TEST(FlashE2E, FlashInTheMenuPutsThePaletteBackAndPlaysItsSound) {
-  const e2e::Run r = e2e::run(e2e::standard_issue(),
-                              "key s\nkey space\nticks 120\nstate before.json\n"
-                              "key f\nstate after.json\nkey f10\n");
+  const support::HeadlessRun r =
+      support::run_headless(support::fixture_issue(),
+                            "key s\nkey space\nticks 120\nstate before.json\n"
+                            "key f\nstate after.json\nkey f10\n");
   ASSERT_EQ(r.status, 0);
   const json before = r.state("before.json");
   const json after = r.state("after.json");
@@ -228,7 +233,7 @@ TEST(FlashE2E, FlashInTheMenuPutsThePaletteBackAndPlaysItsSound) {
   EXPECT_EQ(after["vars"]["SNDPlay"], 1);
   const std::size_t f = r.index_of("key=66");
   ASSERT_LT(f, r.trace.size());
-  EXPECT_LT(r.index_of(e2e::play(e2e::kFlash), f), r.trace.size());
+  EXPECT_LT(r.index_of(support::play(support::kFlash), f), r.trace.size());
 }
 
 struct NoFlashCase {
@@ -237,7 +242,7 @@ struct NoFlashCase {
 };
 
 void PrintTo(const NoFlashCase& c, std::ostream* os) {
-  *os << e2e::case_name(c.name);
+  *os << support::case_name(c.name);
 }
 
 const NoFlashCase kNoFlash[] = {
@@ -248,8 +253,8 @@ const NoFlashCase kNoFlash[] = {
 class NoFlashTest : public ::testing::TestWithParam<NoFlashCase> {};
 
 TEST_P(NoFlashTest, FDoesNothing) {
-  const e2e::Run r = e2e::run(e2e::standard_issue(),
-                              GetParam().script + "state before.json\nkey f\nstate after.json\n");
+  const support::HeadlessRun r = support::run_headless(
+      support::fixture_issue(), GetParam().script + "state before.json\nkey f\nstate after.json\n");
   ASSERT_EQ(r.status, 0);
   const json before = r.state("before.json");
   const json after = r.state("after.json");
@@ -257,16 +262,16 @@ TEST_P(NoFlashTest, FDoesNothing) {
   EXPECT_EQ(after["vars"]["p"], before["vars"]["p"]);
   const std::size_t f = r.index_of("key=66");
   ASSERT_LT(f, r.trace.size());
-  EXPECT_EQ(r.index_of(e2e::play(e2e::kFlash), f), r.trace.size());
+  EXPECT_EQ(r.index_of(support::play(support::kFlash), f), r.trace.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(FlashE2E, NoFlashTest, ::testing::ValuesIn(kNoFlash),
-                         [](const auto& c) { return e2e::case_name(c.param.name); });
+                         [](const auto& c) { return support::case_name(c.param.name); });
 
 TEST(FlashE2E, SixteenColourFlashSetsTheSlotsAgainAndLeavesTheRestWhite) {
-  const e2e::Run r =
-      e2e::run(e2e::standard_issue(),
-               "key s\nkey space\nticks 120\nstate before.json\nkey f\nstate after.json\n", {"B"});
+  const support::HeadlessRun r = support::run_headless(
+      support::fixture_issue(),
+      "key s\nkey space\nticks 120\nstate before.json\nkey f\nstate after.json\n", {"B"});
   ASSERT_EQ(r.status, 0);
   const json before = r.state("before.json");
   const json after = r.state("after.json");
@@ -279,13 +284,20 @@ TEST(FlashE2E, SixteenColourFlashSetsTheSlotsAgainAndLeavesTheRestWhite) {
 }
 
 // The automatic flash: its sound is the flash sound played with no F pressed.
-long long auto_flash_tick(const e2e::Run& r) {
-  return r.tick_of(e2e::play(e2e::kFlash));
+long long auto_flash_tick(const support::HeadlessRun& r) {
+  return r.tick_of(support::play(support::kFlash));
 }
 
 TEST(FlashE2E, TheAutomaticFlashComesOnceAfterTheDrawnDelay) {
-  const e2e::Run r = e2e::run(e2e::standard_issue(),
-                              "key s\nkey space\nstate start.json\nticks 70000\nstate end.json\n");
+  // A first run tells the delay for this BIOS tick count; the run then lasts
+  // past twice the delay, where a counter that went on would flash again.
+  const support::HeadlessRun probe =
+      support::run_headless(support::fixture_issue(), "key s\nkey space\nstate s.json\n");
+  ASSERT_EQ(probe.status, 0);
+  const long long probed = probe.state("s.json")["vars"]["TiempoFlash"];
+  const support::HeadlessRun r = support::run_headless(
+      support::fixture_issue(), "key s\nkey space\nstate start.json\nticks " +
+                                    std::to_string(2 * probed + 200) + "\nstate end.json\n");
   ASSERT_EQ(r.status, 0);
   const long long t0 = install_tick(r);
   const long long delay = r.state("start.json")["vars"]["TiempoFlash"];
@@ -303,7 +315,8 @@ TEST(FlashE2E, TheAutomaticFlashComesOnceAfterTheDrawnDelay) {
 
 TEST(FlashE2E, TheAutomaticFlashWaitsForTheMenuAndForSilence) {
   // A first run tells the delay for this BIOS tick count.
-  const e2e::Run probe = e2e::run(e2e::standard_issue(), "key s\nkey space\nstate s.json\n");
+  const support::HeadlessRun probe =
+      support::run_headless(support::fixture_issue(), "key s\nkey space\nstate s.json\n");
   ASSERT_EQ(probe.status, 0);
   const long long delay = probe.state("s.json")["vars"]["TiempoFlash"];
 
@@ -311,7 +324,7 @@ TEST(FlashE2E, TheAutomaticFlashWaitsForTheMenuAndForSilence) {
   const std::string script = "key s\nkey space\nticks " + std::to_string(delay - 100) +
                              "\nkey enter\nticks 300\nstate waiting.json\nkey esc\nticks 100\n"
                              "state end.json\n";
-  const e2e::Run r = e2e::run(e2e::standard_issue(), script);
+  const support::HeadlessRun r = support::run_headless(support::fixture_issue(), script);
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.state("waiting.json")["vars"]["BFlash"], 1);
   EXPECT_EQ(r.state("end.json")["vars"]["BFlash"], 2);
@@ -319,7 +332,7 @@ TEST(FlashE2E, TheAutomaticFlashWaitsForTheMenuAndForSilence) {
   // Esc plays the exit sound (36 ticks); the flash waits for it to expire, then
   // its sound starts and is released in the same pass, as the expiry asked.
   const long long esc = r.tick_of("key=1B");
-  const std::size_t flash = r.index_of(e2e::play(e2e::kFlash));
+  const std::size_t flash = r.index_of(support::play(support::kFlash));
   ASSERT_LT(flash, r.trace.size());
   EXPECT_GE(static_cast<long long>(r.trace[flash].tick), esc + 36);
   EXPECT_LE(static_cast<long long>(r.trace[flash].tick), esc + 36 + 19);
@@ -331,13 +344,14 @@ TEST(FlashE2E, TheAutomaticFlashWaitsForTheMenuAndForSilence) {
 TEST(FlashE2E, AKeyThatClearsTheLastConditionFlashesAtOnce) {
   // Without digital sound Esc plays nothing to wait for: back in the menu the
   // next idle pass, straight after the key, finds the flash due.
-  const e2e::Run probe = e2e::run(e2e::standard_issue(), "key s\nkey space\nstate s.json\n", {"D"});
+  const support::HeadlessRun probe =
+      support::run_headless(support::fixture_issue(), "key s\nkey space\nstate s.json\n", {"D"});
   ASSERT_EQ(probe.status, 0);
   const long long delay = probe.state("s.json")["vars"]["TiempoFlash"];
   const std::string script = "key s\nkey space\nticks " + std::to_string(delay - 100) +
                              "\nkey enter\nticks 300\nstate waiting.json\nkey esc\n"
                              "state after.json\n";
-  const e2e::Run r = e2e::run(e2e::standard_issue(), script, {"D"});
+  const support::HeadlessRun r = support::run_headless(support::fixture_issue(), script, {"D"});
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.state("waiting.json")["vars"]["BFlash"], 1);
   // The state is taken at the first wait after Esc: a wait before the flash would find it still

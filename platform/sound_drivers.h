@@ -1,0 +1,20 @@
+// Loading the two resident drivers behind interrupt 66h, as DOS had them
+// loaded before the viewer ran.
+#pragma once
+
+#include <string>
+
+namespace pc {
+
+struct SoundDriverOptions {
+  std::string soundfont;      // empty: the system's usual places
+  std::string wav_out;        // virtual time: the mix into this WAV file
+  int volume = 100;           // percent, from the start
+  bool virtual_time = false;  // headless: rendered as the virtual clock moves
+};
+
+// Their output is the audio device (a window), or virtual time (headless).
+// False when the WAV file cannot be created; the reason is on stderr.
+bool load_sound_drivers(const SoundDriverOptions& options);
+
+}  // namespace pc
