@@ -3,10 +3,12 @@
 // $QUIRVAN_PRESENT_LOG: the time in microseconds, then how many pixels of the
 // top and of the bottom half of the window are not black (-1 -1 when the
 // frame went through the renderer, whose pixels are not ours to read).
+// The time is the viewer's own clock as it last read it before the frame: the
+// moment it decided to show it. The time of the call itself would move with
+// how long drawing took and how late a loaded machine ran the process.
 #include <SDL.h>
 #include <dlfcn.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,12 +19,22 @@ Function real(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
-long long now_us() {
-  const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+const auto real_counter = real<Uint64 (*)()>("SDL_GetPerformanceCounter");
+
+// The frames are shown on the thread that reads the clock for them.
+thread_local Uint64 last_read = 0;
+thread_local bool read_once = false;
+
+long long microseconds(Uint64 counter) {
+  static const Uint64 hz = SDL_GetPerformanceFrequency();
+  // Split so that counter x 10^6 never overflows.
+  return static_cast<long long>(counter / hz * 1000000 + counter % hz * 1000000 / hz);
 }
 
-// `time` is taken as the frame is handed over, before any counting.
+long long decided_us() {
+  return microseconds(read_once || real_counter == nullptr ? last_read : real_counter());
+}
+
 void log_frame(long long time, long top, long bottom) {
   static std::FILE* log = [] {
     const char* path = std::getenv("QUIRVAN_PRESENT_LOG");
@@ -34,7 +46,7 @@ void log_frame(long long time, long top, long bottom) {
 }
 
 void log_surface(SDL_Window* window) {
-  const long long time = now_us();
+  const long long time = decided_us();
   static const auto get = real<SDL_Surface* (*)(SDL_Window*)>("SDL_GetWindowSurface");
   SDL_Surface* surface = get != nullptr ? get(window) : nullptr;
   if (surface == nullptr || surface->format->BytesPerPixel != 4) return log_frame(time, -1, -1);
@@ -51,9 +63,15 @@ void log_surface(SDL_Window* window) {
 
 }  // namespace
 
+extern "C" Uint64 SDL_GetPerformanceCounter() {
+  last_read = real_counter != nullptr ? real_counter() : 0;
+  read_once = true;
+  return last_read;
+}
+
 extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
   static const auto next = real<void (*)(SDL_Renderer*)>("SDL_RenderPresent");
-  log_frame(now_us(), -1, -1);
+  log_frame(decided_us(), -1, -1);
   if (next != nullptr) next(renderer);
 }
 

@@ -43,6 +43,26 @@ std::vector<Frame> read_frames(const fs::path& log, std::vector<int>* stretches 
   return frames;
 }
 
+// The start of a run's script, in `dir`: the viewer's keys come from a pipe
+// that the script holds open until it ends (a closed one is the end of input),
+// and `until_logged AWK...` waits, 20 s at most, for the awk program to exit 0
+// on the log, so that a slow machine is waited for and a fast one is not.
+std::string script_start(const fs::path& dir, const fs::path& log) {
+  return "cd '" + dir.string() + "' || exit 3\n" +
+         "mkfifo keys || exit 3\n"
+         "until_logged() {\n"
+         "  i=0\n"
+         "  while [ $i -lt 200 ] && ! awk \"$@\" '" +
+         log.string() +
+         "' 2>/dev/null; do\n"
+         "    sleep 0.1; i=$((i + 1))\n"
+         "  done\n"
+         "}\n";
+}
+
+// After the viewer's line: the pipe opened, and S answers the disclaimer.
+constexpr const char* kAnswerTheDisclaimer = "viewer=$!\nexec 3> keys\nprintf S >&3\n";
+
 TEST(WindowPresent, AtMostOncePerRefreshDuringTheSixteenColourFlash) {
   if (std::string(XVFB_RUN).empty() || std::string(XDOTOOL).empty())
     GTEST_SKIP() << "needs xvfb-run and xdotool";
@@ -55,37 +75,43 @@ TEST(WindowPresent, AtMostOncePerRefreshDuringTheSixteenColourFlash) {
   const fs::path log = dir / "presents.txt";
   const fs::path script = dir / "run.sh";
   // S answers the disclaimer from the pipe; a key leaves the title, F flashes.
-  std::ofstream(script) << "cd '" << dir.string() << "' || exit 3\n"
-                        << "( printf S; sleep 6 ) | SDL_AUDIODRIVER=dummy"
+  std::ofstream(script) << script_start(dir, log) << "SDL_AUDIODRIVER=dummy"
                         << " XDG_CONFIG_HOME='" << (dir / "config").string() << "'"
                         << " XDG_STATE_HOME='" << (dir / "state").string() << "'"
                         << " LD_PRELOAD='" << PRESENT_COUNTER << "'"
                         << " QUIRVAN_PRESENT_LOG='" << log.string() << "'"
                         << " '" << support::viewer_binary()
-                        << "' --console=terminal B > out 2> err &\n"
-                        << "viewer=$!\n"
-                        << "window=$(timeout 20 '" << XDOTOOL
+                        << "' --console=terminal B < keys > out 2> err &\n"
+                        << kAnswerTheDisclaimer << "window=$(timeout 20 '" << XDOTOOL
                         << "' search --sync --name '^QUIRVAN$'"
                         << " | head -n 1) || exit 4\n"
                         << "sleep 1; '" << XDOTOOL << "' key --window \"$window\" a\n"
                         << "sleep 1; : > '" << log.string() << "'\n"
-                        << "'" << XDOTOOL << "' key --window \"$window\" f\n"
-                        << "sleep 2; kill \"$viewer\"; wait \"$viewer\"\n"
+                        << "'" << XDOTOOL
+                        << "' key --window \"$window\" f\n"
+                        // The flash's first frames, then a second for the rest.
+                        << "until_logged 'NF == 3 {n++} END {exit n < 3}'\n"
+                        << "sleep 1; kill \"$viewer\"; wait \"$viewer\"\n"
                         << "exit 0\n";
   const std::string command =
       "'" XVFB_RUN "' -a -s '-screen 0 1024x768x24' sh '" + script.string() + "'";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
 
+  // The times are the viewer's own clock as it chose to show each frame, so
+  // the gaps do not shrink when a loaded machine runs it late.
   std::vector<long long> times;
   for (const Frame& f : read_frames(log)) times.push_back(f.time);
   // The flash is 16 colour changes 10 ms apart: some frames, not one each.
   ASSERT_GE(times.size(), 3u);
   long long shortest = times.back() - times.front();
-  for (std::size_t i = 1; i < times.size(); ++i)
+  std::string gaps;
+  for (std::size_t i = 1; i < times.size(); ++i) {
     shortest = std::min(shortest, times[i] - times[i - 1]);
+    gaps += " " + std::to_string(times[i] - times[i - 1]);
+  }
   // Xvfb refreshes at 60 Hz: 16.7 ms, less a little for the clock's rounding.
-  EXPECT_GE(shortest, 16000) << times.size() << " frames";
+  EXPECT_GE(shortest, 16000) << times.size() << " frames, gaps in us:" << gaps;
   fs::remove_all(dir);
 }
 
@@ -96,17 +122,19 @@ TEST(WindowPresent, TheWaitCaptionReachesTheWindowWhileTheIssueLoads) {
   const fs::path script = dir / "run.sh";
   // The issue read as from a slow disk: the caption drawn before the index
   // is read stays on screen for some refreshes, with no wait in between.
-  std::ofstream(script) << "cd '" << dir.string() << "' || exit 3\n"
-                        << "( printf S; sleep 5 ) | SDL_AUDIODRIVER=dummy"
+  std::ofstream(script) << script_start(dir, log) << "SDL_AUDIODRIVER=dummy"
                         << " LD_PRELOAD='" << PRESENT_COUNTER << ":" << SLOW_DISK << "'"
                         << " QUIRVAN_PRESENT_LOG='" << log.string() << "'"
                         << " QUIRVAN_SLOW_READS=3000"
                         << " XDG_CONFIG_HOME='" << (dir / "config").string() << "'"
                         << " XDG_STATE_HOME='" << (dir / "state").string() << "'"
                         << " '" << support::viewer_binary()
-                        << "' --console=terminal D M --scale=1 > out 2> err &\n"
-                        << "viewer=$!\n"
-                        << "sleep 4; kill \"$viewer\"; wait \"$viewer\"\n"
+                        << "' --console=terminal D M --scale=1 < keys > out 2> err &\n"
+                        << kAnswerTheDisclaimer
+                        // The caption alone, or a frame through the renderer.
+                        << "until_logged 'NF == 3 && (($2 > 0 && $3 == 0) || $2 < 0) {found = 1}"
+                        << " END {exit !found}'\n"
+                        << "kill \"$viewer\"; wait \"$viewer\"\n"
                         << "exit 0\n";
   const std::string command =
       "'" XVFB_RUN "' -a -s '-screen 0 1024x768x24' sh '" + script.string() + "'";
@@ -131,24 +159,29 @@ TEST(WindowPresent, NothingWhileTheWindowIsHidden) {
   const fs::path log = dir / "presents.txt";
   const fs::path script = dir / "run.sh";
   // The menu's palette turns every tick: a frame each tick while shown.
-  std::ofstream(script) << "cd '" << dir.string() << "' || exit 3\n"
-                        << "( printf S; sleep 8 ) | SDL_AUDIODRIVER=dummy"
+  std::ofstream(script) << script_start(dir, log) << "SDL_AUDIODRIVER=dummy"
                         << " LD_PRELOAD='" << PRESENT_COUNTER << "'"
                         << " QUIRVAN_PRESENT_LOG='" << log.string() << "'"
                         << " XDG_CONFIG_HOME='" << (dir / "config").string() << "'"
                         << " XDG_STATE_HOME='" << (dir / "state").string() << "'"
                         << " '" << support::viewer_binary()
-                        << "' --console=terminal D M --scale=1 > out 2> err &\n"
-                        << "viewer=$!\n"
-                        << "window=$(timeout 20 '" << XDOTOOL
+                        << "' --console=terminal D M --scale=1 < keys > out 2> err &\n"
+                        << kAnswerTheDisclaimer << "window=$(timeout 20 '" << XDOTOOL
                         << "' search --sync --name '^QUIRVAN$'"
                         << " | head -n 1) || exit 4\n"
-                        << "sleep 1; '" << XDOTOOL << "' key --window \"$window\" a\n"
-                        << "sleep 1; '" << XDOTOOL << "' windowunmap --sync \"$window\"\n"
+                        << "sleep 1; '" << XDOTOOL
+                        << "' key --window \"$window\" a\n"
+                        // More than ten frames of the menu before it is hidden.
+                        << "from=$(cat '" << log.string() << "' 2>/dev/null | wc -l)\n"
+                        << "until_logged -v from=\"$from\" 'NR > from && NF == 3 {n++}"
+                        << " END {exit n <= 10}'\n"
+                        << "'" << XDOTOOL << "' windowunmap --sync \"$window\"\n"
                         << "echo hidden >> '" << log.string() << "'\n"
                         << "sleep 1.5; echo shown >> '" << log.string() << "'\n"
                         << "'" << XDOTOOL << "' windowmap --sync \"$window\"\n"
-                        << "sleep 1; kill \"$viewer\"; wait \"$viewer\"\n"
+                        << "until_logged 'seen && NF == 3 {n++} $0 == \"shown\" {seen = 1}"
+                        << " END {exit n <= 5}'\n"
+                        << "kill \"$viewer\"; wait \"$viewer\"\n"
                         << "exit 0\n";
   const std::string command =
       "'" XVFB_RUN "' -a -s '-screen 0 1024x768x24' sh '" + script.string() + "'";
