@@ -19,17 +19,29 @@ if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   install_missing_packages web-setup nodejs npm
 fi
 
-# Debian's source packages, for libraries that must be compiled for WebAssembly.
+# Debian's source packages, for libraries that must be compiled for WebAssembly:
+# from the same archives the machine installs its packages from.
 sources_list=/etc/apt/sources.list.d/quirvan-deb-src.sources
+binary_sources() {
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [[ -f $f && $f != "$sources_list" ]] || continue
+    sed -E 's/^Types:[[:space:]]*deb[[:space:]]*$/Types: deb-src/' "$f"
+    echo
+  done
+}
 if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
   echo "web-setup: adding Debian's source packages ($sources_list)" >&2
-  as_root tee "$sources_list" >/dev/null <<'LIST'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-LIST
+  {
+    binary_sources
+    # One-line entries of sources.list, as deb822 stanzas.
+    [[ -f /etc/apt/sources.list ]] &&
+      sed -nE 's/^deb[[:space:]]+(\[[^]]*\][[:space:]]+)?//p' /etc/apt/sources.list |
+      while read -r uri suite components; do
+        printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n\n' "$uri" "$suite" "$components"
+      done
+    true
+  } | as_root tee "$sources_list" >/dev/null
   apt_get update
 fi
 
