@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct KeyCase {
   KeyAction::Kind kind;
   std::vector<std::uint8_t> bytes;  // as the keyboard buffer gets them
 };
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::vector<std::uint8_t> bytes_of(const KeyAction& action) {
   if (action.count == 2) return {0, action.bytes[1]};
