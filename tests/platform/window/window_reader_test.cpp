@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/platform/window/window_grab.h"
 #include "tests/support/outputs.h"
@@ -276,6 +277,77 @@ TEST_F(Reader, TheDesktopEntryValidatesAndStartsTheInstalledProgram) {
   const std::string said =
       run_command("'" DESKTOP_FILE_VALIDATE "' '" + entry.string() + "' 2>&1; echo status=$?");
   EXPECT_EQ(said, "status=0\n");
+}
+
+// The command that a desktop reads from an Exec value: string escapes first,
+// then the quoting of its arguments, then %% for %.
+std::vector<std::string> exec_arguments(const std::string& value) {
+  std::string unescaped;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\' && i + 1 < value.size()) {
+      const char c = value[++i];
+      unescaped += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+    } else {
+      unescaped += value[i];
+    }
+  }
+  std::vector<std::string> args;
+  std::string arg;
+  bool quoted = false, any = false;
+  for (std::size_t i = 0; i < unescaped.size(); ++i) {
+    const char c = unescaped[i];
+    if (quoted && c == '\\' && i + 1 < unescaped.size()) {
+      arg += unescaped[++i];
+    } else if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (c == ' ' && !quoted) {
+      if (any) args.push_back(arg);
+      arg.clear();
+      any = false;
+    } else if (c == '%' && i + 1 < unescaped.size() && unescaped[i + 1] == '%') {
+      arg += unescaped[++i];
+      any = true;
+    } else {
+      arg += c;
+      any = true;
+    }
+  }
+  if (any) args.push_back(arg);
+  return args;
+}
+
+// A prefix is a folder name like any other: spaces and signs in it must not
+// turn the entry's command into another one.
+TEST(DesktopEntry, StartsTheInstalledProgramWhateverThePrefixHolds) {
+  const fs::path base = support::fresh_dir("desktop_entry");
+  for (const std::string name : {"plain", "with space", "100%", "quote\"dollar$tick`"}) {
+    SCOPED_TRACE(name);
+    const fs::path prefix = base / name;
+    const fs::path script = base / "install.sh";
+    // The prefix goes through a file, so that no shell reads its signs.
+    support::write_file(base / "prefix", prefix.string());
+    support::write_file(script, "flock '" BUILD_DIR "/install.lock' '" CMAKE_COMMAND
+                                "' --install '" BUILD_DIR "' --prefix \"$(cat '" +
+                                    (base / "prefix").string() + "')\" > '" +
+                                    (base / "install.log").string() + "' 2>&1\n");
+    ASSERT_EQ(std::system(("sh '" + script.string() + "'").c_str()), 0)
+        << support::read_file(base / "install.log");
+    const fs::path entry = prefix / "share" / "applications" / "quirvan.desktop";
+    const std::string text = support::read_file(entry);
+    const std::size_t at = text.find("\nExec=");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::size_t from = at + 6;
+    const std::string exec = text.substr(from, text.find('\n', from) - from);
+    EXPECT_EQ(exec_arguments(exec), std::vector<std::string>{(prefix / "bin" / "quirvan").string()})
+        << exec;
+    if (std::string(DESKTOP_FILE_VALIDATE).empty()) continue;
+    support::write_file(base / "entry", entry.string());
+    EXPECT_EQ(run_command("'" DESKTOP_FILE_VALIDATE "' \"$(cat '" + (base / "entry").string() +
+                          "')\" 2>&1; echo status=$?"),
+              "status=0\n");
+  }
+  if (!testing::Test::HasFailure()) fs::remove_all(base);
 }
 
 TEST_F(Reader, TheWindowComesBackAsItWasLeft) {
