@@ -236,6 +236,9 @@ std::string config_file_path() {
 std::string read_config_file(const std::string& path, Options& options) {
   std::error_code error;
   if (path.empty() || !std::filesystem::exists(path, error)) return {};
+  // The parser reads a folder as an empty file: its settings would vanish unsaid.
+  if (std::filesystem::is_directory(path, error))
+    return "quirvan: " + path + ": is a folder, not a file";
   toml::table table;
   try {
     table = toml::parse_file(path);

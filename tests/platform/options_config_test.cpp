@@ -62,6 +62,16 @@ TEST(ConfigFile, AMissingFileIsNoError) {
   EXPECT_EQ(pc::read_config_file("", o), "");
 }
 
+// A folder where the file should be is a mistake to name, not a file to skip.
+TEST(ConfigFile, AFolderInItsPlaceIsAnError) {
+  const fs::path folder = fs::path(testing::TempDir()) / "quirvan_config_folder.toml";
+  fs::create_directories(folder);
+  pc::Options o = pc::default_options();
+  const std::string error = pc::read_config_file(folder.string(), o);
+  EXPECT_NE(error.find(folder.string() + ": is a folder, not a file"), std::string::npos) << error;
+  fs::remove(folder);
+}
+
 struct BadConfig {
   const char* name;
   const char* text;
