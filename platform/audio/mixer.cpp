@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/audio/channel_memory.h"
 #include "platform/audio/digital.h"
 #include "platform/audio/output_stage.h"
 #include "platform/audio/sequencer.h"
@@ -24,48 +25,17 @@ namespace {
 constexpr std::size_t kChunkFrames = 1024;
 
 // The sequencer plays into whatever synthesizer is loaded, silence otherwise.
-// It keeps each channel's program, controllers and bend, so that a synth that
-// comes late plays on as if it had heard the song from its start.
+// It keeps what the song has set, so that a synth that comes late plays on as
+// if it had heard the song from its start.
 class Outlet : public MidiOut {
  public:
   void attach(Synth* synth) {
     synth_ = synth;
-    if (synth_ == nullptr) return;
-    for (std::uint8_t channel = 0; channel < 16; ++channel) {
-      const Channel& c = channels_[channel];
-      for (std::uint8_t controller = 0; controller < 128; ++controller) {
-        if (c.controllers[controller] >= 0) {
-          synth_->send(static_cast<std::uint8_t>(0xB0 | channel), controller,
-                       static_cast<std::uint8_t>(c.controllers[controller]));
-        }
-      }
-      if (c.program >= 0) {
-        synth_->send(static_cast<std::uint8_t>(0xC0 | channel),
-                     static_cast<std::uint8_t>(c.program), 0);
-      }
-      if (c.bend >= 0) {
-        synth_->send(static_cast<std::uint8_t>(0xE0 | channel),
-                     static_cast<std::uint8_t>(c.bend & 0x7F),
-                     static_cast<std::uint8_t>(c.bend >> 7));
-      }
-    }
+    if (synth_ != nullptr) memory_.replay(*synth_);
   }
-  void forget() { channels_ = {}; }
+  void forget() { memory_.forget(); }
   void send(std::uint8_t status, std::uint8_t d1, std::uint8_t d2) override {
-    Channel& c = channels_[status & 0x0F];
-    switch (status & 0xF0) {
-      case 0xB0:
-        if (d1 < 120) c.controllers[d1 & 0x7F] = d2;  // not the channel mode messages
-        break;
-      case 0xC0:
-        c.program = d1;
-        break;
-      case 0xE0:
-        c.bend = (d2 << 7) | d1;
-        break;
-      default:
-        break;
-    }
+    memory_.note(status, d1, d2);
     if (synth_ != nullptr) synth_->send(status, d1, d2);
   }
   void render(float* out, std::size_t frames) override {
@@ -77,14 +47,8 @@ class Outlet : public MidiOut {
   }
 
  private:
-  struct Channel {
-    Channel() { controllers.fill(-1); }
-    std::array<short, 128> controllers;
-    short program = -1;
-    int bend = -1;
-  };
   Synth* synth_ = nullptr;
-  std::array<Channel, 16> channels_{};
+  ChannelMemory memory_;
 };
 
 // Everything the audio thread touches, behind one lock held briefly.
