@@ -48,13 +48,27 @@ fi
 # Debian's Emscripten finds its JavaScript tools through Debian's node modules.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
+# Downloads Debian's source package $1 into the current folder: the newest
+# version the archives list, or, when a mirror lists a version it cannot serve
+# (a security archive's sources often are not mirrored), the next one down.
+download_source() {
+  local version
+  for version in "" $(apt-cache showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -urV); do
+    # A failed try may leave part of a package: each starts from nothing.
+    rm -rf ./* 2>/dev/null || true
+    apt-get source --download-only "$1${version:+=$version}" >/dev/null 2>&1 && return 0
+  done
+  echo "web-setup: no version of Debian's source package $1 could be downloaded" >&2
+  return 1
+}
+
 # Unpacks Debian's source package $1 under $deps/src and prints its folder.
 debian_source() {
   mkdir -p "$deps/src/$1"
   # A source list added by someone else may not have been read yet.
-  if ! (cd "$deps/src/$1" && apt-get source --download-only "$1" >/dev/null 2>&1); then
+  if ! (cd "$deps/src/$1" && download_source "$1"); then
     apt_get update >/dev/null
-    (cd "$deps/src/$1" && apt-get source --download-only "$1" >/dev/null)
+    (cd "$deps/src/$1" && download_source "$1")
   fi
   # dpkg-source checks the files against the checksums of the .dsc, which apt
   # checked against Debian's signed index; only its own complaint that it
