@@ -255,6 +255,8 @@
 
   async function fetchIssue(url) {
     const response = await fetch(url);
+    // Port: a redirect may lead off the site; what arrives must be this site's too.
+    if (new URL(response.url).origin !== location.origin) throw new Error(url + ": only files of this site open");
     if (!response.ok) throw new Error(url + ": " + response.status + " " + response.statusText);
     return new Uint8Array(await response.arrayBuffer());
   }

@@ -13,11 +13,16 @@ const kPatienceMs = 30000;
 
 let chromium;
 let server;
+// The same server under another name: another site to the browser.
+const otherSite = () => server.url.replace("127.0.0.1", "localhost");
 
 before(async () => {
   assert.ok(fs.existsSync(path.join(site, "quirvan.wasm")), `${site}: build it with scripts/web.sh --build`);
   chromium = await launch();
-  server = await serve(site, { "/numeros/otro.dat": kIssue });
+  server = await serve(site, {
+    "/numeros/otro.dat": kIssue,
+    "/numeros/afuera.dat": () => otherSite() + "QUIRVAN1.DAT",
+  });
 });
 after(async () => {
   await chromium?.close();
@@ -208,8 +213,8 @@ describe("opening an issue", () => {
   });
 
   for (const [name, file, says] of [
-    ["from another site", () => server.url.replace("127.0.0.1", "localhost") + "QUIRVAN1.DAT",
-     "only files of this site open"],
+    ["from another site", () => otherSite() + "QUIRVAN1.DAT", "only files of this site open"],
+    ["that this site redirects to another", () => "numeros/afuera.dat", "only files of this site open"],
     ["as a scheme of its own", () => "data:application/octet-stream,QUIRVAN", "only files of this site open"],
     ["that is missing", () => "numeros/no-esta.dat", "404"],
   ]) {
