@@ -99,16 +99,20 @@ build_with_cmake() {
   echo "web-setup: built $marker from Debian's $package" >&2
 }
 
-# The same for a package built by its own configure script, in its source folder.
-build_with_configure() {
-  local package="$1" marker="$deps/prefix/lib/$2"
-  shift 2
+# zlib, by its own configure script in its source folder. Its `make install`
+# splits the prefix at blanks (and removes what lies at the first word), so the
+# library and its headers are copied here instead.
+build_zlib() {
+  local marker="$deps/prefix/lib/libz.a"
   [[ -f $marker ]] && return 0
   local source_dir
-  source_dir="$(debian_source "$package")"
-  (cd "$source_dir" && emconfigure ./configure --prefix="$deps/prefix" "$@" >/dev/null &&
-    emmake make -j"$(nproc)" "$(basename "$marker")" >/dev/null && emmake make install >/dev/null)
-  echo "web-setup: built $marker from Debian's $package" >&2
+  source_dir="$(debian_source zlib)"
+  (cd "$source_dir" && emconfigure ./configure --static >/dev/null &&
+    emmake make -j"$(nproc)" libz.a >/dev/null)
+  mkdir -p "$deps/prefix/include" "$deps/prefix/lib"
+  cp "$source_dir/zlib.h" "$source_dir/zconf.h" "$deps/prefix/include/"
+  cp "$source_dir/libz.a" "$marker"
+  echo "web-setup: built $marker from Debian's zlib" >&2
 }
 
 # What the web build links beyond the C++ runtime: the digital sound's
@@ -117,7 +121,7 @@ build_with_configure() {
 build_with_cmake libsamplerate0 libsamplerate.a -DBUILD_TESTING=OFF \
   -DLIBSAMPLERATE_EXAMPLES=OFF -DLIBSAMPLERATE_INSTALL=ON \
   -DLIBSAMPLERATE_ENABLE_SINC_BEST_CONVERTER=OFF -DLIBSAMPLERATE_ENABLE_SINC_FAST_CONVERTER=OFF
-build_with_configure zlib libz.a --static
+build_zlib
 
 # The page's packages: the synthesizer it ships and the browser driver of the
 # tests, exactly as package-lock.json pins them (integrity hashes checked).
