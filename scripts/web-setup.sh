@@ -91,7 +91,8 @@ build_with_cmake() {
   [[ -f $marker && -f $stamp && $(cat "$stamp") == "$*" ]] && return 0
   local source_dir
   source_dir="$(debian_source "$package")"
-  emcmake cmake -S "$source_dir" -B "$deps/build/$package" -DCMAKE_BUILD_TYPE=Release \
+  # Warnings about a source package's own CMake files are not ours to act on.
+  emcmake cmake -Wno-dev -Wno-deprecated -S "$source_dir" -B "$deps/build/$package" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$deps/prefix" -DBUILD_SHARED_LIBS=OFF "$@" >/dev/null
   cmake --build "$deps/build/$package" -j"$(nproc)" >/dev/null
   cmake --install "$deps/build/$package" >/dev/null
