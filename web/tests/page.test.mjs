@@ -2,6 +2,7 @@
 // from a local server, against the headless runner's shots of the same keys.
 import assert from "node:assert/strict";
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { launch, readIndexedPng, runHeadless, serve, site } from "./support.mjs";
@@ -251,6 +252,34 @@ describe("opening an issue", () => {
     await waitFor(page, () => window.quirvan.metrics.exitStatus === 1);
     assert.deepEqual(problems, []);
     await page.close();
+  });
+
+  test("an issue opened while the page's own is still loading stays open", async () => {
+    const picked = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "quirvan-web-pick-")), "otro.dat");
+    fs.copyFileSync(kIssue, picked);
+    const page = await chromium.browser.newPage();
+    // The page's own issue is held on its way until the reader has opened another.
+    await page.setRequestInterception(true);
+    let held = null;
+    const heldSeen = new Promise((resolve) => page.on("request", (request) => {
+      if (held === null && new URL(request.url()).pathname === "/QUIRVAN1.DAT") {
+        held = request;
+        resolve();
+      } else {
+        request.continue();
+      }
+    }));
+    await page.goto(server.url + "index.html");
+    await heldSeen;
+    await (await page.$("#picker")).uploadFile(picked);
+    await waitFor(page, () => window.quirvan.metrics.runs === 1 && window.quirvan.instance !== null);
+    await held.continue();
+    await waitFor(page, () => window.quirvan.metrics.ownIssue !== null);
+    assert.equal(await page.evaluate(() => window.quirvan.metrics.ownIssue), "left");
+    assert.equal(await page.evaluate(() => window.quirvan.metrics.runs), 1);
+    assert.equal(await statusText(page), "otro.dat");
+    await page.close();
+    fs.rmSync(path.dirname(picked), { recursive: true, force: true });
   });
 });
 
