@@ -254,11 +254,14 @@ describe("opening an issue", () => {
     await page.close();
   });
 
-  test("an issue opened while the page's own is still loading stays open", async () => {
+  // Bounded: a request never seen would otherwise leave the test waiting for good.
+  test("an issue opened while the page's own is still loading stays open", { timeout: 4 * kPatienceMs }, async () => {
     const picked = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "quirvan-web-pick-")), "otro.dat");
     fs.copyFileSync(kIssue, picked);
     const page = await chromium.browser.newPage();
-    // The page's own issue is held on its way until the reader has opened another.
+    // The page's own issue is held on its way until the reader has opened another
+    // (past the service worker an earlier test installed, which would fetch it itself).
+    await page.setBypassServiceWorker(true);
     await page.setRequestInterception(true);
     let held = null;
     const heldSeen = new Promise((resolve) => page.on("request", (request) => {
