@@ -48,13 +48,27 @@ fi
 # Debian's Emscripten finds its JavaScript tools through Debian's node modules.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
+# Downloads Debian's source package $1 into the current folder: the newest
+# version the archives list, or, when a mirror lists a version it cannot serve
+# (a security archive's sources often are not mirrored), the next one down.
+download_source() {
+  local version
+  for version in "" $(apt-cache showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -urV); do
+    # A failed try may leave part of a package: each starts from nothing.
+    rm -rf ./* 2>/dev/null || true
+    apt-get source --download-only "$1${version:+=$version}" >/dev/null 2>&1 && return 0
+  done
+  echo "web-setup: no version of Debian's source package $1 could be downloaded" >&2
+  return 1
+}
+
 # Unpacks Debian's source package $1 under $deps/src and prints its folder.
 debian_source() {
   mkdir -p "$deps/src/$1"
   # A source list added by someone else may not have been read yet.
-  if ! (cd "$deps/src/$1" && apt-get source --download-only "$1" >/dev/null 2>&1); then
+  if ! (cd "$deps/src/$1" && download_source "$1"); then
     apt_get update >/dev/null
-    (cd "$deps/src/$1" && apt-get source --download-only "$1" >/dev/null)
+    (cd "$deps/src/$1" && download_source "$1")
   fi
   # dpkg-source checks the files against the checksums of the .dsc, which apt
   # checked against Debian's signed index; only its own complaint that it
@@ -77,7 +91,8 @@ build_with_cmake() {
   [[ -f $marker && -f $stamp && $(cat "$stamp") == "$*" ]] && return 0
   local source_dir
   source_dir="$(debian_source "$package")"
-  emcmake cmake -S "$source_dir" -B "$deps/build/$package" -DCMAKE_BUILD_TYPE=Release \
+  # Warnings about a source package's own CMake files are not ours to act on.
+  emcmake cmake -Wno-dev -Wno-deprecated -S "$source_dir" -B "$deps/build/$package" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$deps/prefix" -DBUILD_SHARED_LIBS=OFF "$@" >/dev/null
   cmake --build "$deps/build/$package" -j"$(nproc)" >/dev/null
   cmake --install "$deps/build/$package" >/dev/null
@@ -85,16 +100,20 @@ build_with_cmake() {
   echo "web-setup: built $marker from Debian's $package" >&2
 }
 
-# The same for a package built by its own configure script, in its source folder.
-build_with_configure() {
-  local package="$1" marker="$deps/prefix/lib/$2"
-  shift 2
+# zlib, by its own configure script in its source folder. Its `make install`
+# splits the prefix at blanks (and removes what lies at the first word), so the
+# library and its headers are copied here instead.
+build_zlib() {
+  local marker="$deps/prefix/lib/libz.a"
   [[ -f $marker ]] && return 0
   local source_dir
-  source_dir="$(debian_source "$package")"
-  (cd "$source_dir" && emconfigure ./configure --prefix="$deps/prefix" "$@" >/dev/null &&
-    emmake make -j"$(nproc)" "$(basename "$marker")" >/dev/null && emmake make install >/dev/null)
-  echo "web-setup: built $marker from Debian's $package" >&2
+  source_dir="$(debian_source zlib)"
+  (cd "$source_dir" && emconfigure ./configure --static >/dev/null &&
+    emmake make -j"$(nproc)" libz.a >/dev/null)
+  mkdir -p "$deps/prefix/include" "$deps/prefix/lib"
+  cp "$source_dir/zlib.h" "$source_dir/zconf.h" "$deps/prefix/include/"
+  cp "$source_dir/libz.a" "$marker"
+  echo "web-setup: built $marker from Debian's zlib" >&2
 }
 
 # What the web build links beyond the C++ runtime: the digital sound's
@@ -103,7 +122,7 @@ build_with_configure() {
 build_with_cmake libsamplerate0 libsamplerate.a -DBUILD_TESTING=OFF \
   -DLIBSAMPLERATE_EXAMPLES=OFF -DLIBSAMPLERATE_INSTALL=ON \
   -DLIBSAMPLERATE_ENABLE_SINC_BEST_CONVERTER=OFF -DLIBSAMPLERATE_ENABLE_SINC_FAST_CONVERTER=OFF
-build_with_configure zlib libz.a --static
+build_zlib
 
 # The page's packages: the synthesizer it ships and the browser driver of the
 # tests, exactly as package-lock.json pins them (integrity hashes checked).

@@ -20,7 +20,8 @@
 
   // What the tests and the curious can read: when the first frame was drawn,
   // how the last run ended, the running instance.
-  const metrics = { firstFrameMs: null, exitStatus: null, runs: 0 };
+  // ownIssue: "opened" or "left" once the page's own issue (or ?file=) is in.
+  const metrics = { firstFrameMs: null, exitStatus: null, runs: 0, ownIssue: null };
   window.quirvan = { metrics, instance: null, audio: null };
 
   function say(text) {
@@ -255,6 +256,8 @@
 
   async function fetchIssue(url) {
     const response = await fetch(url);
+    // Port: a redirect may lead off the site; what arrives must be this site's too.
+    if (new URL(response.url).origin !== location.origin) throw new Error(url + ": only files of this site open");
     if (!response.ok) throw new Error(url + ": " + response.status + " " + response.statusText);
     return new Uint8Array(await response.arrayBuffer());
   }
@@ -274,8 +277,11 @@
     return { url: url.href, name: decodeURIComponent(url.pathname.split("/").pop() || kIssueName) };
   }
 
+  // Set once the reader opens an issue: the page's own, still on its way, then stays out.
+  let readerChose = false;
   async function openFile(file) {
     if (!file) return;
+    readerChose = true;
     run(new Uint8Array(await file.arrayBuffer()), file.name);
   }
   document.getElementById("open").addEventListener("click", () => document.getElementById("picker").click());
@@ -311,9 +317,11 @@
   (async () => {
     try {
       const { url, name } = issueUrl();
-      run(await fetchIssue(url), name);
+      const bytes = await fetchIssue(url);
+      metrics.ownIssue = readerChose ? "left" : "opened";
+      if (!readerChose) run(bytes, name);
     } catch (e) {
-      say(e.message);
+      if (!readerChose) say(e.message);
     }
   })();
 })();

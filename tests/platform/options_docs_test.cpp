@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -54,6 +55,9 @@ struct Doc {
   const char* path;
   const char* section;  // where the options are told; "" for the whole file
 };
+void PrintTo(const Doc& d, std::ostream* os) {
+  *os << d.name;
+}
 
 class Documented : public testing::TestWithParam<Doc> {};
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ struct ConsoleCase {
   std::vector<std::string> rows;  // the first rows, trailing blanks cut
   int column, row;                // where the cursor ends
 };
+void PrintTo(const ConsoleCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ConsoleOutput : public ::testing::TestWithParam<ConsoleCase> {};
 

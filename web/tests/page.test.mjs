@@ -2,6 +2,7 @@
 // from a local server, against the headless runner's shots of the same keys.
 import assert from "node:assert/strict";
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { launch, readIndexedPng, runHeadless, serve, site } from "./support.mjs";
@@ -13,11 +14,16 @@ const kPatienceMs = 30000;
 
 let chromium;
 let server;
+// The same server under another name: another site to the browser.
+const otherSite = () => server.url.replace("127.0.0.1", "localhost");
 
 before(async () => {
   assert.ok(fs.existsSync(path.join(site, "quirvan.wasm")), `${site}: build it with scripts/web.sh --build`);
   chromium = await launch();
-  server = await serve(site, { "/numeros/otro.dat": kIssue });
+  server = await serve(site, {
+    "/numeros/otro.dat": kIssue,
+    "/numeros/afuera.dat": () => otherSite() + "QUIRVAN1.DAT",
+  });
 });
 after(async () => {
   await chromium?.close();
@@ -208,8 +214,8 @@ describe("opening an issue", () => {
   });
 
   for (const [name, file, says] of [
-    ["from another site", () => server.url.replace("127.0.0.1", "localhost") + "QUIRVAN1.DAT",
-     "only files of this site open"],
+    ["from another site", () => otherSite() + "QUIRVAN1.DAT", "only files of this site open"],
+    ["that this site redirects to another", () => "numeros/afuera.dat", "only files of this site open"],
     ["as a scheme of its own", () => "data:application/octet-stream,QUIRVAN", "only files of this site open"],
     ["that is missing", () => "numeros/no-esta.dat", "404"],
   ]) {
@@ -246,6 +252,37 @@ describe("opening an issue", () => {
     await waitFor(page, () => window.quirvan.metrics.exitStatus === 1);
     assert.deepEqual(problems, []);
     await page.close();
+  });
+
+  // Bounded: a request never seen would otherwise leave the test waiting for good.
+  test("an issue opened while the page's own is still loading stays open", { timeout: 4 * kPatienceMs }, async () => {
+    const picked = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "quirvan-web-pick-")), "otro.dat");
+    fs.copyFileSync(kIssue, picked);
+    const page = await chromium.browser.newPage();
+    // The page's own issue is held on its way until the reader has opened another
+    // (past the service worker an earlier test installed, which would fetch it itself).
+    await page.setBypassServiceWorker(true);
+    await page.setRequestInterception(true);
+    let held = null;
+    const heldSeen = new Promise((resolve) => page.on("request", (request) => {
+      if (held === null && new URL(request.url()).pathname === "/QUIRVAN1.DAT") {
+        held = request;
+        resolve();
+      } else {
+        request.continue();
+      }
+    }));
+    await page.goto(server.url + "index.html");
+    await heldSeen;
+    await (await page.$("#picker")).uploadFile(picked);
+    await waitFor(page, () => window.quirvan.metrics.runs === 1 && window.quirvan.instance !== null);
+    await held.continue();
+    await waitFor(page, () => window.quirvan.metrics.ownIssue !== null);
+    assert.equal(await page.evaluate(() => window.quirvan.metrics.ownIssue), "left");
+    assert.equal(await page.evaluate(() => window.quirvan.metrics.runs), 1);
+    assert.equal(await statusText(page), "otro.dat");
+    await page.close();
+    fs.rmSync(path.dirname(picked), { recursive: true, force: true });
   });
 });
 

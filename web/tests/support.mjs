@@ -21,13 +21,21 @@ const kTypes = {
 };
 
 // Serves `dir` on 127.0.0.1 (a port of the system's choice), and `extra` (URL
-// path to file) beside it. Resolves to { url, close, requests }.
+// path to file, or to a function giving the URL it redirects to) beside it.
+// Any site may read what it serves, as a public archive's files. Resolves to
+// { url, close, requests }.
 export function serve(dir, extra = {}) {
   const requests = [];
   const server = http.createServer((request, response) => {
     const pathname = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
     requests.push(pathname);
+    response.setHeader("access-control-allow-origin", "*");
     let file = extra[pathname];
+    if (typeof file === "function") {
+      response.writeHead(302, { location: file() });
+      response.end();
+      return;
+    }
     if (!file) {
       file = path.join(dir, path.normalize(pathname === "/" ? "/index.html" : pathname));
       if (!file.startsWith(dir + path.sep)) file = null;
