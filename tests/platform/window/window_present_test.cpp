@@ -60,6 +60,14 @@ std::string script_start(const fs::path& dir, const fs::path& log) {
          "}\n";
 }
 
+// Runs the script under a virtual X server of its own: its exit status, or -1.
+int run_in_xvfb(const fs::path& script) {
+  const std::string command =
+      "'" XVFB_RUN "' -a -s '-screen 0 1024x768x24' sh '" + script.string() + "'";
+  const int raw = std::system(command.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
 // After the viewer's line: the pipe opened, and S answers the disclaimer.
 constexpr const char* kAnswerTheDisclaimer = "viewer=$!\nexec 3> keys\nprintf S >&3\n";
 
@@ -93,10 +101,7 @@ TEST(WindowPresent, AtMostOncePerRefreshDuringTheSixteenColourFlash) {
                         << "until_logged 'NF == 3 {n++} END {exit n < 3}'\n"
                         << "sleep 1; kill \"$viewer\"; wait \"$viewer\"\n"
                         << "exit 0\n";
-  const std::string command =
-      "'" XVFB_RUN "' -a -s '-screen 0 1024x768x24' sh '" + script.string() + "'";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
+  ASSERT_EQ(run_in_xvfb(script), 0) << script;
 
   // The times are the viewer's own clock as it chose to show each frame, so
   // the gaps do not shrink when a loaded machine runs it late.
@@ -136,10 +141,7 @@ TEST(WindowPresent, TheWaitCaptionReachesTheWindowWhileTheIssueLoads) {
                         << " END {exit !found}'\n"
                         << "kill \"$viewer\"; wait \"$viewer\"\n"
                         << "exit 0\n";
-  const std::string command =
-      "'" XVFB_RUN "' -a -s '-screen 0 1024x768x24' sh '" + script.string() + "'";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
+  ASSERT_EQ(run_in_xvfb(script), 0) << script;
 
   const std::vector<Frame> frames = read_frames(log);
   ASSERT_FALSE(frames.empty());
@@ -183,10 +185,7 @@ TEST(WindowPresent, NothingWhileTheWindowIsHidden) {
                         << " END {exit n <= 5}'\n"
                         << "kill \"$viewer\"; wait \"$viewer\"\n"
                         << "exit 0\n";
-  const std::string command =
-      "'" XVFB_RUN "' -a -s '-screen 0 1024x768x24' sh '" + script.string() + "'";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
+  ASSERT_EQ(run_in_xvfb(script), 0) << script;
 
   std::vector<int> stretches;
   read_frames(log, &stretches);
