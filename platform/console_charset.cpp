@@ -2,10 +2,10 @@
 
 #include <iconv.h>
 #include <langinfo.h>
+#include <locale.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -13,6 +13,29 @@
 namespace pc {
 
 namespace {
+
+// Port: the user's LC_CTYPE for this thread only, for as long as it lives;
+// setlocale would change it under the sound threads too.
+class UserCtype {
+ public:
+  UserCtype() : user_(newlocale(LC_CTYPE_MASK, "", locale_t{})) {
+    if (user_ != locale_t{}) previous_ = uselocale(user_);
+  }
+  ~UserCtype() {
+    if (user_ == locale_t{}) return;
+    uselocale(previous_);
+    freelocale(user_);
+  }
+  UserCtype(const UserCtype&) = delete;
+  UserCtype& operator=(const UserCtype&) = delete;
+
+  bool found() const { return user_ != locale_t{}; }
+  locale_t get() const { return user_; }
+
+ private:
+  locale_t user_;
+  locale_t previous_ = locale_t{};
+};
 
 std::string utf8_of(std::string_view cp437) {
   std::string out;
@@ -25,12 +48,8 @@ std::string utf8_of(std::string_view cp437) {
 
 const std::string& locale_codeset() {
   static const std::string codeset = [] {
-    const char* previous = std::setlocale(LC_CTYPE, nullptr);
-    const std::string keep = previous ? previous : "C";
-    std::string result = "ANSI_X3.4-1968";
-    if (std::setlocale(LC_CTYPE, "")) result = nl_langinfo(CODESET);
-    std::setlocale(LC_CTYPE, keep.c_str());
-    return result;
+    const UserCtype user;
+    return std::string(user.found() ? nl_langinfo_l(CODESET, user.get()) : "ANSI_X3.4-1968");
   }();
   return codeset;
 }
@@ -68,9 +87,7 @@ std::string cp437_in_codeset(std::string_view cp437, const std::string& codeset)
   const std::string utf8 = utf8_of(cp437);
   if (codeset == "UTF-8") return utf8;
   // Transliteration follows LC_CTYPE: the user's, for the length of the call.
-  const char* previous = std::setlocale(LC_CTYPE, nullptr);
-  const std::string keep = previous ? previous : "C";
-  std::setlocale(LC_CTYPE, "");
+  const UserCtype user;
   std::string out;
   const iconv_t cd = iconv_open((codeset + "//TRANSLIT").c_str(), "UTF-8");
   if (cd == reinterpret_cast<iconv_t>(-1)) {
@@ -99,7 +116,6 @@ std::string cp437_in_codeset(std::string_view cp437, const std::string& codeset)
     }
     iconv_close(cd);
   }
-  std::setlocale(LC_CTYPE, keep.c_str());
   return out;
 }
 
