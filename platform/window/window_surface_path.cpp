@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +37,7 @@ void SurfacePath::close() {
   last_surface_ = nullptr;
 }
 
-void SurfacePath::draw(const Picture& picture, bool fit, bool redraw) {
+void SurfacePath::draw(const Picture& picture, bool fit, bool redraw, const Rect& area) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   const Rect box = picture_box(surface->w, surface->h, fit);
@@ -44,8 +45,13 @@ void SurfacePath::draw(const Picture& picture, bool fit, bool redraw) {
   const bool whole = surface != last_surface_ || surface->w != last_surface_w_ ||
                      surface->h != last_surface_h_ || redraw;
   const int scale = box.w / kScreenWidth;
-  const bool direct = picture.text == nullptr && surface->format->BytesPerPixel == 4 &&
-                      scale >= 1 && box.w == kScreenWidth * scale && box.h == kScreenHeight * scale;
+  const bool sharp = scale >= 1 && box.w == kScreenWidth * scale && box.h == kScreenHeight * scale;
+  // Only what changed, where it scales to whole pixels of the window.
+  const Rect drawn = !whole && sharp ? area : kWholeFrame;
+  const SDL_Rect shown{box.x + drawn.x * std::max(scale, 1), box.y + drawn.y * std::max(scale, 1),
+                       drawn == kWholeFrame ? box.w : drawn.w * scale,
+                       drawn == kWholeFrame ? box.h : drawn.h * scale};
+  const bool direct = picture.text == nullptr && surface->format->BytesPerPixel == 4 && sharp;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   if (direct) {
@@ -53,17 +59,18 @@ void SurfacePath::draw(const Picture& picture, bool fit, bool redraw) {
     // pixels, each row widened, then copied down for the other rows of its scale.
     const std::array<std::uint32_t, 256>& native = picture.colours->native(surface->format);
     auto* base = static_cast<std::uint8_t*>(surface->pixels) +
-                 static_cast<std::ptrdiff_t>(box.y) * surface->pitch +
-                 static_cast<std::ptrdiff_t>(box.x) * 4;
-    const std::size_t row_bytes = static_cast<std::size_t>(box.w) * 4;
-    for (int y = 0; y < kScreenHeight; ++y) {
+                 static_cast<std::ptrdiff_t>(shown.y) * surface->pitch +
+                 static_cast<std::ptrdiff_t>(shown.x) * 4;
+    const std::size_t row_bytes = static_cast<std::size_t>(shown.w) * 4;
+    for (int y = 0; y < drawn.h; ++y) {
       auto* first = base + static_cast<std::ptrdiff_t>(y) * scale * surface->pitch;
       auto* row = reinterpret_cast<std::uint32_t*>(first);
-      const std::uint8_t* source = picture.page + static_cast<std::ptrdiff_t>(y) * kScreenWidth;
+      const std::uint8_t* source =
+          picture.page + static_cast<std::ptrdiff_t>(drawn.y + y) * kScreenWidth + drawn.x;
       if (scale == 1) {
-        for (int x = 0; x < kScreenWidth; ++x) row[x] = native[source[x]];
+        for (int x = 0; x < drawn.w; ++x) row[x] = native[source[x]];
       } else {
-        for (int x = 0; x < kScreenWidth; ++x) {
+        for (int x = 0; x < drawn.w; ++x) {
           const std::uint32_t pixel = native[source[x]];
           for (int i = 0; i < scale; ++i) *row++ = pixel;
         }
@@ -75,13 +82,20 @@ void SurfacePath::draw(const Picture& picture, bool fit, bool redraw) {
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (!direct) {
-    fill_argb(picture, static_cast<std::uint32_t*>(staging_->pixels), staging_->pitch / 4);
-    draw_scaled(surface, box, fit);
+    auto* staged = static_cast<std::uint32_t*>(staging_->pixels) +
+                   static_cast<std::ptrdiff_t>(drawn.y) * (staging_->pitch / 4) + drawn.x;
+    fill_argb(picture, staged, staging_->pitch / 4, drawn);
+    if (drawn == kWholeFrame) {
+      draw_scaled(surface, box, fit);
+    } else {
+      SDL_Rect from{drawn.x, drawn.y, drawn.w, drawn.h};
+      SDL_Rect to = shown;
+      SDL_BlitScaled(staging_, &from, surface, &to);
+    }
   }
   if (whole) {
     SDL_UpdateWindowSurface(window_);
   } else {
-    const SDL_Rect shown{box.x, box.y, box.w, box.h};
     SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
   }
   last_surface_ = surface;

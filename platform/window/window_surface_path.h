@@ -22,8 +22,9 @@ class SurfacePath {
   void close();
   bool is_open() const { return window_ != nullptr; }
 
-  // `redraw`: the window lost what it showed, the bars around the picture included.
-  void draw(const Picture& picture, bool fit, bool redraw);
+  // `redraw`: the window lost what it showed, the bars around the picture
+  // included; else only `area` of the picture changed.
+  void draw(const Picture& picture, bool fit, bool redraw, const Rect& area = kWholeFrame);
 
  private:
   // SDL converts and scales: the text screen, other pixel formats, fit, and a

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 #include "platform/backend.h"
 #include "platform/text_screen.h"
+#include "platform/window/window_geometry.h"
 
 namespace pc::window {
 
@@ -16,7 +16,12 @@ constexpr bool cursor_on_at(std::uint64_t now) {
   return (now / kCursorBlinkCycles) % 2 == 0;
 }
 
-// `argb` holds 640 x 480 pixels, `pitch` 32-bit pixels a row.
-void draw_text_frame(const TextScreen& screen, bool cursor_on, std::uint32_t* argb, int pitch);
+// Where a cell of the text screen lies in the 640 x 480 frame.
+Rect text_cell_area(int column, int row);
+
+// The part `area` of the frame, written at `argb` (the area's top left),
+// `pitch` 32-bit pixels a row.
+void draw_text_frame(const TextScreen& screen, bool cursor_on, std::uint32_t* argb, int pitch,
+                     const Rect& area);
 
 }  // namespace pc::window

@@ -2,8 +2,10 @@
 // tests: Xlib's macros clash with gtest's names).
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace support {
 
@@ -18,5 +20,12 @@ struct WindowPicture {
 
 // False when the window cannot be read.
 bool grab_window(const std::string& display, unsigned long window, WindowPicture& out);
+
+// Every pixel of the window as 0xRRGGBB, rows top down; empty when it cannot be read.
+std::vector<std::uint32_t> grab_pixels(const std::string& display, unsigned long window, int& width,
+                                       int& height);
+
+// The top-level window named `name` (no window manager frames it); 0 for none.
+unsigned long find_window(const std::string& display, const std::string& name);
 
 }  // namespace support

@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 struct Frame {
   long long time = 0;          // microseconds
   long top = -1, bottom = -1;  // pixels not black in each half; -1: not known
+  long long drawn = -1;        // pixels drawn for the frame
 };
 
 // The frames logged; a line of one word (written by the test's script) starts
@@ -33,7 +34,7 @@ std::vector<Frame> read_frames(const fs::path& log, std::vector<int>* stretches 
   for (std::string line; std::getline(in, line);) {
     std::istringstream fields(line);
     Frame f;
-    if (fields >> f.time >> f.top >> f.bottom) {
+    if (fields >> f.time >> f.top >> f.bottom >> f.drawn) {
       frames.push_back(f);
       if (stretches != nullptr) ++stretches->back();
     } else if (stretches != nullptr) {
@@ -98,7 +99,7 @@ TEST(WindowPresent, AtMostOncePerRefreshDuringTheSixteenColourFlash) {
                         << "'" << XDOTOOL
                         << "' key --window \"$window\" f\n"
                         // The flash's first frames, then a second for the rest.
-                        << "until_logged 'NF == 3 {n++} END {exit n < 3}'\n"
+                        << "until_logged 'NF == 4 {n++} END {exit n < 3}'\n"
                         << "sleep 1; kill \"$viewer\"; wait \"$viewer\"\n"
                         << "exit 0\n";
   ASSERT_EQ(run_in_xvfb(script), 0) << script;
@@ -137,7 +138,7 @@ TEST(WindowPresent, TheWaitCaptionReachesTheWindowWhileTheIssueLoads) {
                         << "' --console=terminal D M --scale=1 < keys > out 2> err &\n"
                         << kAnswerTheDisclaimer
                         // The caption alone, or a frame through the renderer.
-                        << "until_logged 'NF == 3 && (($2 > 0 && $3 == 0) || $2 < 0) {found = 1}"
+                        << "until_logged 'NF == 4 && (($2 > 0 && $3 == 0) || $2 < 0) {found = 1}"
                         << " END {exit !found}'\n"
                         << "kill \"$viewer\"; wait \"$viewer\"\n"
                         << "exit 0\n";
@@ -175,13 +176,13 @@ TEST(WindowPresent, NothingWhileTheWindowIsHidden) {
                         << "' key --window \"$window\" a\n"
                         // More than ten frames of the menu before it is hidden.
                         << "from=$(cat '" << log.string() << "' 2>/dev/null | wc -l)\n"
-                        << "until_logged -v from=\"$from\" 'NR > from && NF == 3 {n++}"
+                        << "until_logged -v from=\"$from\" 'NR > from && NF == 4 {n++}"
                         << " END {exit n <= 10}'\n"
                         << "'" << XDOTOOL << "' windowunmap --sync \"$window\"\n"
                         << "echo hidden >> '" << log.string() << "'\n"
                         << "sleep 1.5; echo shown >> '" << log.string() << "'\n"
                         << "'" << XDOTOOL << "' windowmap --sync \"$window\"\n"
-                        << "until_logged 'seen && NF == 3 {n++} $0 == \"shown\" {seen = 1}"
+                        << "until_logged 'seen && NF == 4 {n++} $0 == \"shown\" {seen = 1}"
                         << " END {exit n <= 5}'\n"
                         << "kill \"$viewer\"; wait \"$viewer\"\n"
                         << "exit 0\n";
@@ -196,5 +197,55 @@ TEST(WindowPresent, NothingWhileTheWindowIsHidden) {
   EXPECT_GT(stretches[2], 5) << "shown again, the window is drawn again";
   fs::remove_all(dir);
 }
+
+// The text screen waiting for a key: its cursor blinks, and each blink draws
+// its cell again, not the whole screen, whichever way the window presents.
+struct TextPath {
+  const char* name;
+  const char* environment;  // before the viewer's command
+  long long most_drawn;     // pixels a blink may draw
+};
+void PrintTo(const TextPath& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class WindowTextScreen : public testing::TestWithParam<TextPath> {};
+
+TEST_P(WindowTextScreen, ABlinkDrawsTheCursorsCellAlone) {
+  if (std::string(XVFB_RUN).empty()) GTEST_SKIP() << "needs xvfb-run";
+  const TextPath& c = GetParam();
+  const fs::path dir = support::fixture_dir(std::string("window_blink_") + c.name);
+  const fs::path log = dir / "presents.txt";
+  const fs::path script = dir / "run.sh";
+  // The disclaimer in the window, at scale 2: a blink every 16 frames of 70 Hz.
+  std::ofstream(script) << script_start(dir, log) << "SDL_AUDIODRIVER=dummy " << c.environment
+                        << " LD_PRELOAD='" << PRESENT_COUNTER << "'"
+                        << " QUIRVAN_PRESENT_LOG='" << log.string() << "'"
+                        << " XDG_CONFIG_HOME='" << (dir / "config").string() << "'"
+                        << " XDG_STATE_HOME='" << (dir / "state").string() << "'"
+                        << " '" << support::viewer_binary()
+                        << "' --console=window --scale=2 < /dev/null > out 2> err &\n"
+                        << "viewer=$!\n"
+                        << "until_logged 'NF == 4 {n++} END {exit n < 8}'\n"
+                        << "kill \"$viewer\"; wait \"$viewer\"\n"
+                        << "exit 0\n";
+  ASSERT_EQ(run_in_xvfb(script), 0) << script;
+
+  const std::vector<Frame> frames = read_frames(log);
+  ASSERT_GE(frames.size(), 8u);
+  // The first frames draw the window whole; the blinks after them, one cell.
+  for (std::size_t i = 4; i < frames.size(); ++i) {
+    EXPECT_GT(frames[i].drawn, 0) << "frame " << i;
+    EXPECT_LE(frames[i].drawn, c.most_drawn) << "frame " << i;
+  }
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, WindowTextScreen,
+    // The surface updates the cell at scale 2; the renderer's texture takes it at scale 1.
+    testing::Values(TextPath{"surface", "", 8 * 16 * 4},
+                    TextPath{"renderer", "SDL_RENDER_DRIVER=software", 8 * 16}),
+    [](const testing::TestParamInfo<TextPath>& p) { return std::string(p.param.name); });
 
 }  // namespace
