@@ -20,6 +20,7 @@
 #include "platform/headless/script.h"
 #include "platform/heap.h"
 #include "platform/install_paths.h"
+#include "platform/log.h"
 #include "platform/options.h"
 #include "platform/power.h"
 #include "platform/process.h"
@@ -83,6 +84,7 @@ int main(int argc, char* argv[]) {
     if (!parsed.error.empty()) usage_error(parsed.error);
   }
   pc::Options& options = parsed.options;
+  pc::set_verbose(options.verbose);
   if (options.help) {
     std::fputs(pc::usage_text().c_str(), stdout);
     return 0;

@@ -48,7 +48,7 @@ struct Option {
   Setter set;
 };
 
-const std::array<Option, 17> kOptions = {{
+const std::array<Option, 18> kOptions = {{
     {{"--file", "PATH", "read this issue file instead of QUIRVAN1.DAT", false},
      [](Options& o, const Value& v) { return set_text(o.file, v); }},
     {{"--console", "window|terminal",
@@ -119,6 +119,8 @@ const std::array<Option, 17> kOptions = {{
        }
        return true;
      }},
+    {{"--verbose", "", "also show what the sound libraries say", true},
+     [](Options& o, const Value& v) { return set_flag(o.verbose, v); }},
     {{"--help", "", "show this text (also -h)", false},
      [](Options& o, const Value& v) { return set_flag(o.help, v); }},
     {{"--version", "", "show the version", false},
