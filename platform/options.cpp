@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
+#include <vector>
 
 #include "platform/heap.h"
 
@@ -46,6 +48,7 @@ bool set_text(std::string& target, const Value& v) {
 struct Option {
   OptionInfo info;
   Setter set;
+  std::string_view takes = {};  // what it takes, in words, where its value's name does not say
 };
 
 const std::array<Option, 18> kOptions = {{
@@ -67,7 +70,8 @@ const std::array<Option, 18> kOptions = {{
     {{"--scale", "N", "window: N times 640 x 480", true},
      [](Options& o, const Value& v) {
        return v.given && parse_number(v.text, o.scale) && o.scale >= 1 && o.scale <= 16;
-     }},
+     },
+     "a whole number from 1 to 16"},
     {{"--scaling", "integer|fit",
       "whole multiples only, sharp; or fill the window keeping 4:3 (key: Ctrl+F11)", true},
      [](Options& o, const Value& v) {
@@ -131,6 +135,70 @@ const Option* find(std::string_view name) {
   for (const Option& o : kOptions)
     if (o.info.name == name) return &o;
   return nullptr;
+}
+
+// What an option takes, in words, from the name of its value ("0..100",
+// "integer|fit"); `quoted` for the config file, where words are strings.
+std::string takes(const Option& o, bool quoted) {
+  if (!o.takes.empty()) return std::string(o.takes);
+  const std::string_view value = o.info.value;
+  if (value.empty()) return quoted ? "true or false" : "no value";
+  if (value.find('|') != std::string_view::npos) {
+    std::string words;
+    for (std::size_t at = 0;;) {
+      const std::size_t bar = value.find('|', at);
+      const std::string word(value.substr(at, bar == std::string_view::npos ? bar : bar - at));
+      if (!words.empty()) words += bar == std::string_view::npos ? " or " : ", ";
+      words += quoted ? "\"" + word + "\"" : word;
+      if (bar == std::string_view::npos) return words;
+      at = bar + 1;
+    }
+  }
+  if (const std::size_t dots = value.find(".."); dots != std::string_view::npos)
+    return "a whole number from " + std::string(value.substr(0, dots)) + " to " +
+           std::string(value.substr(dots + 2));
+  if (value == "N") return "a whole number";
+  if (value == "BYTES") return "a whole number of bytes";
+  return quoted ? "a file name in quotes" : "a file name";
+}
+
+// Whether the option wants a number: a TOML float or text there is the wrong kind.
+bool takes_whole_number(const Option& o) {
+  return takes(o, true).starts_with("a whole number");
+}
+
+// Edits between two names, a swap of neighbours counting as one.
+std::size_t edits_between(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// "; did you mean --scaling?" for a name one or two slips from an option's
+// (among those the config file takes, when `config_only`); else "".
+std::string did_you_mean(std::string_view name, bool config_only) {
+  const Option* best = nullptr;
+  std::size_t fewest = std::max<std::size_t>(1, std::min<std::size_t>(2, name.size() / 3)) + 1;
+  for (const Option& o : kOptions) {
+    if (config_only && !o.info.in_config) continue;
+    const std::size_t edits = edits_between(name, o.info.name);
+    if (edits < fewest) {
+      fewest = edits;
+      best = &o;
+    }
+  }
+  if (best == nullptr) return {};
+  const std::string_view suggestion = config_only ? best->info.name.substr(2) : best->info.name;
+  return "; did you mean " + std::string(suggestion) + "?";
 }
 
 // The keys, as --help lists them.
@@ -213,10 +281,11 @@ ParsedOptions parse_options(int argc, char* argv[], const Options& base) {
     value.given = equals != std::string_view::npos;
     if (value.given) value.text = std::string(arg.substr(equals + 1));
     const Option* option = find(name);
-    if (option == nullptr) return fail("unknown option " + std::string(name));
+    if (option == nullptr)
+      return fail("unknown option " + std::string(name) + did_you_mean(name, false));
     // A flag given on the command line takes no value there.
-    if (option->info.value.empty() && value.given) return fail("bad value in " + std::string(arg));
-    if (!option->set(o, value)) return fail("bad value in " + std::string(arg));
+    if ((option->info.value.empty() && value.given) || !option->set(o, value))
+      return fail("bad value in " + std::string(arg) + ": it takes " + takes(*option, false));
   }
   return parsed;
 }
@@ -252,22 +321,33 @@ std::string read_config_file(const std::string& path, Options& options) {
     const std::string setting(key.str());  // clang 14 lambdas cannot capture a binding
     const std::string name = "--" + setting;
     const Option* option = find(name);
-    auto bad = [&](std::string_view why) {
-      return "quirvan: " + path + ": " + setting + ": " + std::string(why);
-    };
-    if (option == nullptr || !option->info.in_config) return bad("not a setting of the file");
+    const std::string where =
+        "quirvan: " + path + ":" + std::to_string(key.source().begin.line) + ": " + setting + ": ";
+    if (option == nullptr) return where + "not a setting" + did_you_mean(name, true);
+    if (!option->info.in_config)
+      return where + "not a setting of the file, only of the command line";
     Value value;
     value.given = true;
+    std::string given;  // the value as the file wrote it
+    bool right_kind = false;
     if (const auto* b = node.as_boolean()) {
-      value.text = b->get() ? "true" : "false";
+      value.text = given = b->get() ? "true" : "false";
+      right_kind = option->info.value.empty();
     } else if (const auto* n = node.as_integer()) {
-      value.text = std::to_string(n->get());
+      value.text = given = std::to_string(n->get());
+      right_kind = takes_whole_number(*option);
     } else if (const auto* s = node.as_string()) {
       value.text = s->get();
+      given = "\"" + value.text + "\"";
+      right_kind = !option->info.value.empty() && !takes_whole_number(*option);
     } else {
-      return bad("needs a string, a number or true/false");
+      std::ostringstream shown;
+      node.visit([&shown](const auto& other) { shown << other; });
+      given = shown.str();
     }
-    if (!option->set(options, value)) return bad("bad value " + value.text);
+    if (!right_kind) return where + "needs " + takes(*option, true) + ", not " + given;
+    if (!option->set(options, value))
+      return where + "bad value " + given + ": it takes " + takes(*option, true);
   }
   return {};
 }
