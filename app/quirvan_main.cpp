@@ -8,6 +8,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/backend.h"
@@ -27,6 +28,7 @@
 #include "platform/sound_drivers.h"
 #include "platform/state.h"
 #include "platform/trace_file.h"
+#include "platform/window/message_box.h"
 #include "platform/window/window_backend.h"
 #include "platform/window/window_state.h"
 #include "viewer/state_dump.h"
@@ -37,9 +39,26 @@ namespace {
 
 constexpr int kUsageStatus = 2;
 
+// Set when nobody reads standard error: a start from the desktop or a file manager.
+bool tell_in_a_box = false;
+
 [[noreturn]] void usage_error(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
+  if (tell_in_a_box) {
+    std::string text = message;
+    if (text.starts_with("quirvan: ")) text.erase(0, 9);
+    pc::window::show_message_box("QUIRVAN cannot start", text);
+  }
   std::exit(kUsageStatus);
+}
+
+// Port: a reader who started us from a menu sees neither standard input nor
+// standard error; a headless run shows nothing on the desktop.
+bool mistakes_go_in_a_box(int argc, char* argv[]) {
+  if (isatty(STDIN_FILENO) != 0 || isatty(STDERR_FILENO) != 0) return false;
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "--headless") return false;
+  return true;
 }
 
 // Port: a file named on the command line that must be there to be read; its
@@ -73,6 +92,7 @@ bool console_in_window(pc::ConsoleChoice choice) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  tell_in_a_box = mistakes_go_in_a_box(argc, argv);
   pc::ParsedOptions parsed = pc::parse_options(argc, argv);
   if (!parsed.error.empty()) usage_error(parsed.error);
   if (!parsed.options.help && !parsed.options.version && !parsed.options.headless) {

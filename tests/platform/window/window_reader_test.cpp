@@ -75,6 +75,16 @@ class Reader : public testing::Test {
   }
 
   void start(const std::vector<std::string>& args, const std::string& folder = "/") {
+    launch(args, folder);
+    const std::string found = run_command(
+        "DISPLAY=" + x.display() +
+        " timeout 30 '" XDOTOOL "' search --sync --name '^QUIRVAN' 2>/dev/null | head -n 1");
+    window = std::strtoul(found.c_str(), nullptr, 10);
+    ASSERT_NE(window, 0u) << support::read_file(base / "err");
+  }
+
+  // Starts the installed viewer as a desktop does: from `folder`, nothing on standard input.
+  void launch(const std::vector<std::string>& args, const std::string& folder = "/") {
     const std::string program = (prefix / "bin" / "quirvan").string();
     const std::string out = (base / "out").string(), err = (base / "err").string();
     const std::string home = (base / "home").string();
@@ -100,11 +110,6 @@ class Reader : public testing::Test {
       _exit(127);
     }
     ASSERT_GT(viewer, 0);
-    const std::string found = run_command(
-        "DISPLAY=" + x.display() +
-        " timeout 30 '" XDOTOOL "' search --sync --name '^QUIRVAN' 2>/dev/null | head -n 1");
-    window = std::strtoul(found.c_str(), nullptr, 10);
-    ASSERT_NE(window, 0u) << support::read_file(base / "err");
   }
 
   void key(const std::string& name) {
@@ -196,6 +201,25 @@ TEST_F(Reader, SigtermEndsTheWaitOnTheLastWords) {
   kill(viewer, SIGTERM);
   EXPECT_EQ(exit_status(20), 128 + SIGTERM)
       << support::read_file(base / "out") << support::read_file(base / "err");
+}
+
+// Started from the desktop, a mistake in the config file is told in a box of
+// its own as well as on standard error, and the run ends with 2.
+TEST_F(Reader, AMistakeInTheConfigFileShowsInABox) {
+  const fs::path config = base / "home" / ".config" / "quirvan";
+  fs::create_directories(config);
+  support::write_file(config / "quirvan.toml", "# mine\nscailng = \"fit\"\n");
+  launch({});
+  EXPECT_TRUE(eventually(
+      [&] { return (window = support::window_titled(x.display(), "QUIRVAN cannot start")) != 0; },
+      20))
+      << support::read_file(base / "err");
+  EXPECT_TRUE(running()) << "the box waits for its OK";
+  key("Return");
+  EXPECT_EQ(exit_status(20), 2);
+  EXPECT_EQ(support::read_file(base / "err"),
+            "quirvan: " + (config / "quirvan.toml").string() +
+                ":2: scailng: not a setting; did you mean scaling?\n");
 }
 
 TEST_F(Reader, InstalledItFindsItsSampleFromAnyFolder) {
