@@ -11,10 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/issue_faults.h"
 #include "platform/backend.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/endings.h"
 #include "platform/entry.h"
 #include "platform/files.h"
 #include "platform/headless/headless_backend.h"
@@ -168,6 +170,7 @@ int main(int argc, char* argv[]) {
   pc::set_heap_limit(options.heap);
   if (!options.file.empty()) pc::set_issue_path(options.file);
   pc::set_state_provider(system_state);
+  pc::set_issue_checker(app::first_issue_fault);
   pc::SoundDriverOptions sound;
   sound.soundfont = options.soundfont;
   sound.wav_out = options.audio_out;

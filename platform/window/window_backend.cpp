@@ -20,6 +20,7 @@
 #include "platform/audio/audio.h"
 #include "platform/dac.h"
 #include "platform/dos.h"
+#include "platform/endings.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/pic.h"
@@ -518,7 +519,7 @@ void WindowBackend::fall_back_to_surface() {
   destroy_window();
   if (!create_window(width, height, full) || !open_surface()) {
     say_no_display(std::string("cannot open a window: ") + SDL_GetError());
-    dos_exit(1);
+    end_with(Ending::lost_window);
   }
   SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
   redraw_ = true;

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cp437.h"
+#include "platform/text_screen.h"
 #include "tests/platform/window/window_grab.h"
 #include "tests/support/outputs.h"
 #include "tests/support/process.h"
@@ -178,6 +182,107 @@ TEST_F(Reader, FromTheDesktopTheWholeIssueIsInTheWindow) {
   EXPECT_NE(support::read_file(base / "out").find("El staff de QUIRVAN"), std::string::npos);
   // The window was remembered for the next run.
   EXPECT_TRUE(fs::exists(base / "home" / ".local" / "state" / "quirvan" / "window.toml"));
+}
+
+// The characters an F12 shot of the text screen shows, row by row: each cell
+// read back as the glyph of the VGA font it is drawn in.
+std::vector<std::string> text_rows(const fs::path& png) {
+  const support::Shot shot = support::read_shot(png, pc::kTextPictureHeight);
+  const auto& font = pc::vga_font();
+  std::vector<std::string> rows;
+  for (int row = 0; row < pc::kTextRows; ++row) {
+    std::string text;
+    for (int column = 0; column < pc::kTextColumns; ++column) {
+      std::array<std::uint8_t, pc::kGlyphHeight> bits{};
+      for (int line = 0; line < pc::kGlyphHeight; ++line) {
+        for (int x = 0; x < pc::kGlyphWidth; ++x) {
+          if (shot.at(column * pc::kGlyphWidth + x, row * pc::kGlyphHeight + line) != 0)
+            bits[static_cast<std::size_t>(line)] |= static_cast<std::uint8_t>(0x80 >> x);
+        }
+      }
+      char32_t shown = bits == font[' '] ? U' ' : U'?';
+      for (int c = 0x21; c < 0x100 && shown == U'?'; ++c)
+        if (font[static_cast<std::size_t>(c)] == bits)
+          shown = pc::cp437_to_unicode(static_cast<std::uint8_t>(c));
+      pc::append_utf8(text, shown);
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+// The rows from `first` on as one line, as the viewer's words were before the screen wrapped them.
+std::string joined(const std::vector<std::string>& rows, std::size_t first) {
+  std::string out;
+  for (std::size_t r = first; r < rows.size(); ++r) {
+    if (rows[r].empty()) continue;
+    out += (out.empty() ? "" : " ") + rows[r];
+  }
+  return out;
+}
+
+// Started from the desktop on a file that is no issue, the window keeps the
+// viewer's own text and the port's line below it until a key, and the run
+// ends with the viewer's status: the one a headless run of the same file has.
+TEST_F(Reader, AFailureStaysOnTheTextScreenWithItsLine) {
+  const fs::path files = base / "files";
+  fs::create_directories(files);
+  std::string random(5000, '\0');
+  std::uint32_t seed = 20;
+  for (char& c : random) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+  support::write_file(files / "random.dat", random);
+  support::write_file(files / "notes.txt",
+                      support::read_file(SOURCE_DIR "/README.md").substr(0, 294));
+  const std::string sample = support::read_file(prefix / "share" / "quirvan" / "QUIRVAN1.DAT");
+  support::write_file(files / "half.dat", sample.substr(0, sample.size() / 2));
+  fs::create_directories(files / "folder" / "QUIRVAN1.DAT");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    fs::path folder;
+  };
+  const Case cases[] = {
+      {"random", {"--file=" + (files / "random.dat").string()}, files},
+      {"text", {"--file=" + (files / "notes.txt").string()}, files},
+      {"truncated", {"--file=" + (files / "half.dat").string()}, files},
+      {"folder", {}, files / "folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // What the viewer says and ends with, run headless on the same file.
+    support::write_file(c.folder / "s.txt", "key s\n");
+    std::vector<std::string> headless = {"--headless", "--script=s.txt"};
+    headless.insert(headless.end(), c.args.begin(), c.args.end());
+    const auto expected =
+        support::run_program((prefix / "bin" / "quirvan").string(), headless, c.folder);
+    ASSERT_NE(expected.status, 0) << expected.err;
+    ASSERT_TRUE(expected.err.starts_with("quirvan: ")) << expected.err;
+    const std::string line = expected.err.substr(0, expected.err.find('\n'));
+    std::string last_text = expected.out.substr(0, expected.out.find_last_not_of('\n') + 1);
+    last_text = last_text.substr(last_text.rfind('\n') + 1);
+
+    fs::remove(c.folder / "quirvan-0001.png");
+    start(c.args, c.folder.string());
+    EXPECT_TRUE(eventually([&] { return shows_text(now()); }, 20)) << "no disclaimer";
+    key("s");
+    EXPECT_TRUE(eventually(
+        [&] { return support::read_file(base / "err").find(line) != std::string::npos; }, 20))
+        << support::read_file(base / "err");
+    EXPECT_TRUE(eventually([&] { return shows_text(now()); }, 20)) << "no text screen at the end";
+    key("F12");
+    EXPECT_TRUE(
+        eventually([&] { return title().find("quirvan-0001.png") != std::string::npos; }, 20))
+        << title();
+    const std::vector<std::string> rows = text_rows(c.folder / "quirvan-0001.png");
+    const auto said = std::find(rows.begin(), rows.end(), last_text);
+    ASSERT_NE(said, rows.end()) << last_text << "\n" << joined(rows, 0);
+    EXPECT_EQ(joined(rows, static_cast<std::size_t>(said - rows.begin()) + 1), line);
+    // It stays until a key.
+    EXPECT_TRUE(running());
+    key("a");
+    EXPECT_EQ(exit_status(20), expected.status) << support::read_file(base / "err");
+  }
 }
 
 TEST_F(Reader, ClosingTheWindowOnTheFarewellEndsWell) {
