@@ -283,6 +283,14 @@ ParsedOptions parse_options(int argc, char* argv[], const Options& base) {
     const Option* option = find(name);
     if (option == nullptr)
       return fail("unknown option " + std::string(name) + did_you_mean(name, false));
+    // "--file PATH" as well as "--file=PATH": a desktop's %f is a word of its own.
+    if (!value.given && !option->info.value.empty() && i + 1 < argc &&
+        !std::string_view(argv[i + 1]).starts_with("--")) {
+      value.given = true;
+      value.text = argv[++i];
+    }
+    // A desktop that opens no file leaves "--file" alone: the usual issue, then.
+    if (!value.given && name == "--file") continue;
     // A flag given on the command line takes no value there.
     if ((option->info.value.empty() && value.given) || !option->set(o, value))
       return fail("bad value in " + std::string(arg) + ": it takes " + takes(*option, false));

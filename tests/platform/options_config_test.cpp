@@ -133,6 +133,26 @@ TEST(CommandLine, NewOptionsAndTheirErrors) {
   EXPECT_TRUE(parse({"-h"}, pc::default_options()).options.help);
 }
 
+// A desktop hands its file as a word of its own after --file, and leaves
+// --file alone when it opens none.
+TEST(CommandLine, AValueMayBeTheNextWord) {
+  const auto file = parse({"--file", "/issues/QUIRVAN2.DAT", "D"}, pc::default_options());
+  ASSERT_EQ(file.error, "");
+  EXPECT_EQ(file.options.file, "/issues/QUIRVAN2.DAT");
+  ASSERT_EQ(file.options.rest.size(), 2u);
+  EXPECT_STREQ(file.options.rest[1], "D");
+  const auto none = parse({"--reduced-flashing", "--file"}, pc::default_options());
+  ASSERT_EQ(none.error, "");
+  EXPECT_EQ(none.options.file, "");
+  EXPECT_TRUE(none.options.reduced_flashing);
+  const auto volume = parse({"--volume", "50", "--headless"}, pc::default_options());
+  ASSERT_EQ(volume.error, "");
+  EXPECT_EQ(volume.options.volume, 50);
+  EXPECT_TRUE(volume.options.headless);
+  // An option is never taken for a value.
+  EXPECT_NE(parse({"--script", "--headless"}, pc::default_options()).error, "");
+}
+
 TEST(CommandLine, MistakesSayWhatTheOptionTakes) {
   struct Case {
     const char* arg;

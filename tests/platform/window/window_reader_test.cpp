@@ -399,7 +399,8 @@ TEST_F(Reader, ReducedFlashingShowsNoWhiteFrame) {
 TEST_F(Reader, TheDesktopEntryValidatesAndStartsTheInstalledProgram) {
   const fs::path entry = prefix / "share" / "applications" / "quirvan.desktop";
   const std::string text = support::read_file(entry);
-  EXPECT_NE(text.find("\nExec=" + (prefix / "bin" / "quirvan").string() + "\n"), std::string::npos)
+  EXPECT_NE(text.find("\nExec=" + (prefix / "bin" / "quirvan").string() + " --file %f\n"),
+            std::string::npos)
       << text;
   EXPECT_NE(text.find("\nTerminal=false\n"), std::string::npos) << text;
   if (std::string(DESKTOP_FILE_VALIDATE).empty()) GTEST_SKIP() << "needs desktop-file-validate";
@@ -468,7 +469,8 @@ TEST(DesktopEntry, StartsTheInstalledProgramWhateverThePrefixHolds) {
     ASSERT_NE(at, std::string::npos) << text;
     const std::size_t from = at + 6;
     const std::string exec = text.substr(from, text.find('\n', from) - from);
-    EXPECT_EQ(exec_arguments(exec), std::vector<std::string>{(prefix / "bin" / "quirvan").string()})
+    EXPECT_EQ(exec_arguments(exec),
+              (std::vector<std::string>{(prefix / "bin" / "quirvan").string(), "--file", "%f"}))
         << exec;
     if (std::string(DESKTOP_FILE_VALIDATE).empty()) continue;
     support::write_file(base / "entry", entry.string());
@@ -477,6 +479,68 @@ TEST(DesktopEntry, StartsTheInstalledProgramWhateverThePrefixHolds) {
               "status=0\n");
   }
   if (!testing::Test::HasFailure()) fs::remove_all(base);
+}
+
+// Installed to a prefix, the sample issue is of our type, ours opens it by
+// default, and a file manager's open starts the viewer on it.
+TEST_F(Reader, AFileManagerOpensAnIssueInTheViewer) {
+  if (std::string(XDG_MIME).empty() || std::string(GIO).empty())
+    GTEST_SKIP() << "needs xdg-mime and gio";
+  const fs::path issue = prefix / "share" / "quirvan" / "QUIRVAN1.DAT";
+  // A desktop of no known kind, seeing the prefix's data and nothing of the user's.
+  const std::string env =
+      "env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u XDG_CONFIG_DIRS"
+      " XDG_DATA_DIRS='" +
+      (prefix / "share").string() + ":/usr/share'" + " XDG_DATA_HOME='" +
+      (base / "home" / ".local" / "share").string() + "' XDG_CONFIG_HOME='" +
+      (base / "home" / ".config").string() + "' HOME='" + (base / "home").string() +
+      "' DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy ";
+  EXPECT_EQ(run_command(env + "'" XDG_MIME "' query filetype '" + issue.string() + "'"),
+            "application/x-quirvan-issue\n");
+  EXPECT_EQ(run_command(env + "'" XDG_MIME "' query default application/x-quirvan-issue"),
+            "quirvan.desktop\n");
+  // Another issue of the series is known by its name, whatever its case.
+  fs::copy_file(issue, base / "quirvan2.dat");
+  EXPECT_EQ(
+      run_command(env + "'" XDG_MIME "' query filetype '" + (base / "quirvan2.dat").string() + "'"),
+      "application/x-quirvan-issue\n");
+
+  run_command(env + "'" GIO "' open '" + issue.string() + "' > /dev/null 2>&1 < /dev/null");
+  const std::string found = run_command(
+      "DISPLAY=" + x.display() +
+      " timeout 30 '" XDOTOOL "' search --sync --name '^QUIRVAN' 2>/dev/null | head -n 1");
+  window = std::strtoul(found.c_str(), nullptr, 10);
+  ASSERT_NE(window, 0u) << "no window";
+  const pid_t opened = static_cast<pid_t>(
+      std::strtol(run_command("DISPLAY=" + x.display() + " '" XDOTOOL "' getwindowpid " +
+                              std::to_string(window) + " 2>/dev/null")
+                      .c_str(),
+                  nullptr, 10));
+  ASSERT_GT(opened, 0);
+  std::string command_line = support::read_file("/proc/" + std::to_string(opened) + "/cmdline");
+  std::replace(command_line.begin(), command_line.end(), '\0', ' ');
+  EXPECT_EQ(command_line,
+            (prefix / "bin" / "quirvan").string() + " --file " + issue.string() + " ");
+  // The sample issue's title after the disclaimer.
+  EXPECT_TRUE(eventually([&] { return shows_text(now()); }, 20)) << "no disclaimer";
+  key("s");
+  EXPECT_TRUE(eventually([&] { return now().colours.size() > 32; }, 20));
+  kill(opened, SIGTERM);
+  EXPECT_TRUE(eventually([&] { return kill(opened, 0) != 0; }, 20));
+}
+
+TEST_F(Reader, TheDesktopActionReadsWithReducedFlashing) {
+  const std::string text =
+      support::read_file(prefix / "share" / "applications" / "quirvan.desktop");
+  const std::size_t action = text.find("\n[Desktop Action reduced-flashing]\n");
+  ASSERT_NE(action, std::string::npos) << text;
+  EXPECT_NE(text.find("\nActions=reduced-flashing;\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nMimeType=application/x-quirvan-issue;\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nName=Read with reduced flashing\n", action), std::string::npos);
+  const std::size_t exec = text.find("\nExec=", action) + 6;
+  EXPECT_EQ(exec_arguments(text.substr(exec, text.find('\n', exec) - exec)),
+            (std::vector<std::string>{(prefix / "bin" / "quirvan").string(), "--reduced-flashing",
+                                      "--file", "%f"}));
 }
 
 TEST_F(Reader, TheWindowComesBackAsItWasLeft) {
