@@ -15,6 +15,10 @@ namespace app {
 
 namespace {
 
+// An issue holds some 10 MB at most; the checker would copy the articles a
+// larger file claims whole, so a larger one gets the status's own line.
+constexpr std::size_t kLargestChecked = 64u << 20;
+
 // The file mapped, not read: it may be as large as a random file can be.
 class Mapped {
  public:
@@ -22,7 +26,8 @@ class Mapped {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return;
     struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<std::size_t>(st.st_size) <= kLargestChecked) {
       size_ = static_cast<std::size_t>(st.st_size);
       if (size_ > 0) {
         void* at = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);

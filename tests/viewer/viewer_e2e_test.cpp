@@ -117,7 +117,8 @@ struct FailureCase {
     random_bytes,
     text_file,
     truncated,
-    folder
+    folder,
+    huge_text_file
   } patch = none;
   // The port's line on standard error: FILE stands for the issue file's path.
   std::string line = {};
@@ -142,7 +143,7 @@ TEST_P(StartFailure, EndsWithItsStatusAndText) {
     std::uint32_t s = 12345;
     for (auto& b : bytes) b = static_cast<std::uint8_t>((s = s * 1103515245u + 12345u) >> 24);
   }
-  if (c.patch == FailureCase::text_file) {
+  if (c.patch == FailureCase::text_file || c.patch == FailureCase::huge_text_file) {
     const std::string text = "# Notes\n\nNot an issue at all, only a few lines of text.\n";
     bytes.assign(text.begin(), text.end());
   }
@@ -153,6 +154,7 @@ TEST_P(StartFailure, EndsWithItsStatusAndText) {
   } else if (c.patch != FailureCase::no_file) {
     file = support::write_issue_file(dir, bytes);
   }
+  if (c.patch == FailureCase::huge_text_file) std::filesystem::resize_file(file, 65u << 20);
   const auto r = support::run_script(dir, c.script, file, c.args);
   if (c.status >= 0) {
     EXPECT_EQ(r.status, c.status) << r.err;
@@ -286,6 +288,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "Joya,Bancame un cacho...",
                     FailureCase::truncated,
                     kDamaged + "index: position "},
+        // Larger than any issue: not read through for its faults.
+        FailureCase{"huge_text_file",
+                    1,
+                    {},
+                    {"key s"},
+                    3,
+                    "",
+                    FailureCase::huge_text_file,
+                    "quirvan: the viewer's memory is too small for this issue (16777216 bytes; "
+                    "--heap sets it)\n"},
         FailureCase{"folder_in_its_place",
                     1,
                     {},
