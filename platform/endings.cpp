@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 
+#include "i18n/translate.h"
 #include "platform/dos.h"
 #include "platform/files.h"
 #include "platform/heap.h"
@@ -15,19 +16,21 @@ namespace pc {
 
 namespace {
 
+// TRANSLATORS: FILE, REASON, LIMIT, SIGNAL, STATUS and FAULT are filled in
+// when the line is said: keep these words as they are.
 constexpr std::string_view kMemoryLine =
-    "quirvan: the viewer's memory is too small for this issue (LIMIT bytes; --heap sets it)";
+    N_("quirvan: the viewer's memory is too small for this issue (LIMIT bytes; --heap sets it)");
 
 constexpr std::array<EndingRow, 14> kEndings = {{
     {Ending::refused, 1, "the disclaimer is refused", "CARETA!!!!!",
-     "quirvan: the disclaimer was not accepted, so the issue stays closed", false},
+     N_("quirvan: the disclaimer was not accepted, so the issue stays closed"), false},
     {Ending::no_issue_file, 1, "the issue file cannot be opened (a folder in its place included)",
      "ERROR:No encuentro QUIRVAN.DAT, ponete las pilas che!",
-     "quirvan: cannot open the issue file FILE: REASON", false},
+     N_("quirvan: cannot open the issue file FILE: REASON"), false},
     {Ending::end_of_input, 1, "standard input ends while a key is awaited", "",
-     "quirvan: end of input while waiting for a key", false},
+     N_("quirvan: end of input while waiting for a key"), false},
     {Ending::lost_window, 1, "the window cannot be made again", "",
-     "quirvan: the window could not be opened again", false},
+     N_("quirvan: the window could not be opened again"), false},
     {Ending::usage, 2, "a mistake on the command line or in the config file, or no display", "", "",
      false},
     {Ending::out_of_memory, 3,
@@ -37,19 +40,19 @@ constexpr std::array<EndingRow, 14> kEndings = {{
      kMemoryLine, true},
     {Ending::no_graphics, 10, "no graphics mode can be set",
      "Lo siento che, pero necesito un VGA como minimo",
-     "quirvan: no graphics screen could be opened", false},
+     N_("quirvan: no graphics screen could be opened"), false},
     {Ending::title_unreached, 10, "the seek to the title picture fails", "",
-     "quirvan: the title picture lies where the viewer cannot seek in FILE", true},
+     N_("quirvan: the title picture lies where the viewer cannot seek in FILE"), true},
     {Ending::sound_unreached, 30, "the seek to a sound fails", "",
-     "quirvan: a sound lies where the viewer cannot seek in FILE", true},
+     N_("quirvan: a sound lies where the viewer cannot seek in FILE"), true},
     {Ending::article_memory, 45, "the article buffer cannot grow", "",
-     "quirvan: the viewer's memory is too small for this article (LIMIT bytes; --heap sets it)",
+     N_("quirvan: the viewer's memory is too small for this article (LIMIT bytes; --heap sets it)"),
      true},
-    {Ending::break_key, 130, "Ctrl-C", "", "quirvan: stopped with Ctrl-C", false},
+    {Ending::break_key, 130, "Ctrl-C", "", N_("quirvan: stopped with Ctrl-C"), false},
     {Ending::signal, 128 + SIGTERM, "SIGHUP or SIGTERM (128 + its number)", "",
-     "quirvan: ended by SIGNAL", false},
+     N_("quirvan: ended by SIGNAL"), false},
     // Not one of ours: still never silent.
-    {Ending::other, -1, "any other", "", "quirvan: ended with status STATUS", false},
+    {Ending::other, -1, "any other", "", N_("quirvan: ended with status STATUS"), false},
 }};
 
 const EndingRow& row(Ending ending) {
@@ -63,7 +66,7 @@ bool forced = false;
 Ending forced_ending = Ending::usage;
 
 std::string open_reason(int error) {
-  if (error == EISDIR) return "it is a folder, not a file";
+  if (error == EISDIR) return _("it is a folder, not a file");
   std::string reason = std::strerror(error);
   if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] += 'a' - 'A';
   return reason;
@@ -109,9 +112,10 @@ std::string filled(std::string_view line, int status, const std::string& fault) 
 
 }  // namespace
 
+// TRANSLATORS: FILE and FAULT are filled in: keep these words as they are.
 const std::string_view kDamagedIssueLine =
-    "quirvan: FILE is damaged or is not an issue file: FAULT "
-    "('quirvan-issue check FILE' lists every fault)";
+    N_("quirvan: FILE is damaged or is not an issue file: FAULT "
+       "('quirvan-issue check FILE' lists every fault)");
 
 std::span<const EndingRow> ending_table() {
   return kEndings;
@@ -161,7 +165,8 @@ std::string ending_line(int status) {
       fault.clear();
     }
   }
-  return filled(fault.empty() ? r.line : kDamagedIssueLine, status, fault);
+  // The table's lines end in their literals' NUL, so they can be looked up as they are.
+  return filled(_(fault.empty() ? r.line.data() : kDamagedIssueLine.data()), status, fault);
 }
 
 void end_with(Ending ending) {
