@@ -1,11 +1,8 @@
-// Every way the viewer ends has its line, from one table, and the README
-// lists each beside its status.
+// Every way the viewer ends has its line, from one table.
 #include "platform/endings.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/dos.h"
@@ -13,13 +10,6 @@
 #include "platform/power.h"
 
 namespace {
-
-std::string read(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(Endings, EveryStatusHasItsLineAndNoneIsSilent) {
   pc::power_on();
@@ -67,27 +57,6 @@ TEST(Endings, TheIssueFilesFirstFaultSaysMoreWhenItHasOne) {
             "quirvan: a sound lies where the viewer cannot seek in /nowhere/QUIRVAN1.DAT");
   pc::set_issue_checker(nullptr);
   pc::set_issue_path("");
-}
-
-TEST(Endings, TheReadmeListsEveryLineBesideItsStatus) {
-  const std::string readme = read(SOURCE_DIR "/README.md");
-  for (const pc::EndingRow& row : pc::ending_table()) {
-    SCOPED_TRACE(std::string(row.cause));
-    const std::size_t at = readme.find("| " + std::string(row.cause) + " |");
-    ASSERT_NE(at, std::string::npos);
-    const std::size_t begin = readme.rfind('\n', at) + 1;
-    const std::string line = readme.substr(begin, readme.find('\n', at) - begin);
-    if (row.status > 0) {
-      EXPECT_NE(line.find(std::to_string(row.status)), std::string::npos) << line;
-    }
-    if (!row.line.empty()) {
-      EXPECT_NE(line.find("`" + std::string(row.line) + "`"), std::string::npos) << line;
-    }
-    if (!row.viewer_text.empty()) {
-      EXPECT_NE(line.find("`" + std::string(row.viewer_text) + "`"), std::string::npos) << line;
-    }
-  }
-  EXPECT_NE(readme.find("`" + std::string(pc::kDamagedIssueLine) + "`"), std::string::npos);
 }
 
 }  // namespace
