@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "i18n/catalogue.h"
+#include "i18n/translate.h"
 #include "platform/backend.h"
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -48,11 +50,11 @@ void check_readable(const char* option, const std::string& path) {
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
   if (!fs::exists(status))
-    usage_error("quirvan: " + std::string(option) + ": no such file: " + path);
+    usage_error(i18n::format(_("quirvan: %s: no such file: %s"), option, path.c_str()));
   if (fs::is_directory(status))
-    usage_error("quirvan: " + std::string(option) + ": " + path + " is a folder, not a file");
+    usage_error(i18n::format(_("quirvan: %s: %s is a folder, not a file"), option, path.c_str()));
   if (!std::ifstream(path, std::ios::binary))
-    usage_error("quirvan: " + std::string(option) + ": cannot read " + path);
+    usage_error(i18n::format(_("quirvan: %s: cannot read %s"), option, path.c_str()));
 }
 
 // Where the disclaimer and the farewell show: a reader who started us from a
@@ -72,6 +74,7 @@ bool console_in_window(pc::ConsoleChoice choice) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  i18n::use_catalogue("quirvan");
   pc::ParsedOptions parsed = pc::parse_options(argc, argv);
   if (!parsed.error.empty()) usage_error(parsed.error);
   if (!parsed.options.help && !parsed.options.version && !parsed.options.headless) {
@@ -92,11 +95,12 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   if (!options.headless) {
-    if (!options.script.empty()) usage_error("quirvan: --script needs --headless (see --help)");
-    if (options.fail_graphics != pc::FailGraphics::none)
-      usage_error("quirvan: --fail-graphics needs --headless (see --help)");
-    if (!options.audio_out.empty())
-      usage_error("quirvan: --audio-out needs --headless (see --help)");
+    auto needs_headless = [](const char* option) {
+      usage_error(i18n::format(_("quirvan: %s needs --headless (see --help)"), option));
+    };
+    if (!options.script.empty()) needs_headless("--script");
+    if (options.fail_graphics != pc::FailGraphics::none) needs_headless("--fail-graphics");
+    if (!options.audio_out.empty()) needs_headless("--audio-out");
   }
 
   // Everything that can be wrong on the command line is found before the system starts.
