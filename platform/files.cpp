@@ -64,18 +64,6 @@ std::FILE* open_issue_or_other(const char* name, const char* mode) {
   return open_file(found, mode);
 }
 
-}  // namespace
-
-std::string issue_file_path() {
-  return issue_opened;
-}
-
-int issue_open_error() {
-  return issue_error;
-}
-
-namespace {
-
 // Where a name opened or tried lies, for the reader: absolute, and as found.
 std::string host_path(const char* name) {
   std::string path = !issue_path.empty() && strcasecmp(name, kIssueFileName) == 0
@@ -95,6 +83,14 @@ void set_issue_path(const std::string& path) {
   issue_error = 0;
 }
 
+std::string issue_file_path() {
+  return issue_opened;
+}
+
+int issue_open_error() {
+  return issue_error;
+}
+
 }  // namespace pc
 
 std::FILE* dos_fopen(const char* name, const char* mode) {
@@ -102,7 +98,7 @@ std::FILE* dos_fopen(const char* name, const char* mode) {
   if (!name || !mode) return nullptr;
   std::FILE* file = pc::open_issue_or_other(name, mode);
   if (strcasecmp(name, pc::kIssueFileName) == 0) {
-    pc::issue_error = file != nullptr ? 0 : errno;
+    pc::issue_error = file != nullptr ? 0 : errno != 0 ? errno : ENOENT;
     pc::issue_opened = pc::host_path(name);
   }
   return file;

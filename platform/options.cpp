@@ -49,8 +49,8 @@ bool set_text(std::string& target, const Value& v) {
 struct Option {
   OptionInfo info;
   Setter set;
-  std::string_view range =
-      {};  // "1..16": a whole number's range that its value's name does not give
+  // "1..16": the range of a whole number, where the value's name does not give it.
+  std::string_view range = {};
 };
 
 const std::array<Option, 18> kOptions = {{
