@@ -30,9 +30,13 @@ bool open_display(DisplayMode wanted) {
 
 void close_display() {
   interrupt_point();
-  if (mode == DisplayMode::text) return;
   // As on the PC: setting the text mode again clears the text screen.
-  console_screen().clear();
+  if (mode != DisplayMode::text) console_screen().clear();
+  return_to_text_mode();
+}
+
+void return_to_text_mode() {
+  if (mode == DisplayMode::text) return;
   backend().close_display();
   mode = DisplayMode::text;
   video().touch();

@@ -31,7 +31,7 @@ Shot read_shot(const std::filesystem::path& path, int height) {
   const std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(0), spng_ctx_free);
   spng_set_png_buffer(ctx.get(), png.data(), png.size());
   Shot shot;
-  shot.pixels.resize(static_cast<std::size_t>(640 * height));
+  shot.pixels.resize(640 * static_cast<std::size_t>(height));
   spng_ihdr ihdr{};
   if (spng_get_ihdr(ctx.get(), &ihdr) != 0 || ihdr.width != 640 ||
       ihdr.height != static_cast<std::uint32_t>(height) ||

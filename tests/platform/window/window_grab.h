@@ -25,7 +25,8 @@ bool grab_window(const std::string& display, unsigned long window, WindowPicture
 std::vector<std::uint32_t> grab_pixels(const std::string& display, unsigned long window, int& width,
                                        int& height);
 
-// The top-level window named `name` (no window manager frames it); 0 for none.
-unsigned long find_window(const std::string& display, const std::string& name);
+// A top-level window whose title is `title`, its UTF-8 name included (which
+// xdotool does not read); 0 when there is none.
+unsigned long window_titled(const std::string& display, const std::string& title);
 
 }  // namespace support

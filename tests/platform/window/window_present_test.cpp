@@ -62,9 +62,9 @@ std::string script_start(const fs::path& dir, const fs::path& log) {
 }
 
 // Runs the script under a virtual X server of its own: its exit status, or -1.
-int run_in_xvfb(const fs::path& script) {
+int run_in_xvfb(const fs::path& script, const std::string& screen = "1024x768x24") {
   const std::string command =
-      "'" XVFB_RUN "' -a -s '-screen 0 1024x768x24' sh '" + script.string() + "'";
+      "'" XVFB_RUN "' -a -s '-screen 0 " + screen + "' sh '" + script.string() + "'";
   const int raw = std::system(command.c_str());
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
@@ -227,14 +227,17 @@ TEST_P(WindowTextScreen, ABlinkDrawsTheCursorsCellAlone) {
                         << "' --console=window --scale=2 < /dev/null > out 2> err &\n"
                         << "viewer=$!\n"
                         << "until_logged 'NF == 4 {n++} END {exit n < 8}'\n"
+                        << "echo ending >> '" << log.string() << "'\n"
                         << "kill \"$viewer\"; wait \"$viewer\"\n"
                         << "exit 0\n";
-  ASSERT_EQ(run_in_xvfb(script), 0) << script;
+  ASSERT_EQ(run_in_xvfb(script, "1920x1080x24"), 0) << script;
 
-  const std::vector<Frame> frames = read_frames(log);
-  ASSERT_GE(frames.size(), 8u);
+  std::vector<int> stretches;
+  const std::vector<Frame> frames = read_frames(log, &stretches);
+  ASSERT_GE(stretches[0], 8) << support::read_file(dir / "err");
   // The first frames draw the window whole; the blinks after them, one cell.
-  for (std::size_t i = 4; i < frames.size(); ++i) {
+  // (The ending's last words, after the kill, draw it whole again.)
+  for (std::size_t i = 4; i < static_cast<std::size_t>(stretches[0]); ++i) {
     EXPECT_GT(frames[i].drawn, 0) << "frame " << i;
     EXPECT_LE(frames[i].drawn, c.most_drawn) << "frame " << i;
   }
