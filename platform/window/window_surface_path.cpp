@@ -10,6 +10,7 @@
 
 #include "platform/machine.h"
 #include "platform/window/window_colours.h"
+#include "platform/window/window_text_frame.h"
 
 namespace pc::window {
 
@@ -51,27 +52,41 @@ void SurfacePath::draw(const Picture& picture, bool fit, bool redraw, const Rect
   const SDL_Rect shown{box.x + drawn.x * std::max(scale, 1), box.y + drawn.y * std::max(scale, 1),
                        drawn == kWholeFrame ? box.w : drawn.w * scale,
                        drawn == kWholeFrame ? box.h : drawn.h * scale};
-  const bool direct = picture.text == nullptr && surface->format->BytesPerPixel == 4 && sharp;
+  // In the window's own pixels, the picture is colour indices through a table
+  // of that format: the visual page through the DAC, or the text screen's.
+  const bool own_pixels = surface->format->BytesPerPixel == 4 && (sharp || fit);
+  const std::uint8_t* page = picture.page;
+  const std::array<std::uint32_t, 256>* colours = nullptr;
+  if (own_pixels && picture.text != nullptr) {
+    draw_text_page(*picture.text, picture.cursor_on, text_page_.data(), drawn);
+    page = text_page_.data();
+    colours = &text_colours(surface->format);
+  } else if (own_pixels) {
+    colours = &picture.colours->native(surface->format);
+  }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  if (direct) {
-    // Each visual-page byte through the DAC's table straight into the window's
-    // pixels, each row widened, then copied down for the other rows of its scale.
-    const std::array<std::uint32_t, 256>& native = picture.colours->native(surface->format);
-    auto* base = static_cast<std::uint8_t*>(surface->pixels) +
-                 static_cast<std::ptrdiff_t>(shown.y) * surface->pitch +
-                 static_cast<std::ptrdiff_t>(shown.x) * 4;
+  auto* base = static_cast<std::uint8_t*>(surface->pixels) +
+               static_cast<std::ptrdiff_t>(shown.y) * surface->pitch +
+               static_cast<std::ptrdiff_t>(shown.x) * 4;
+  if (own_pixels && !sharp) {
+    // Fit at a size of no whole multiple: the zoom and its linear step in one pass.
+    fit_.draw(page, *colours, reinterpret_cast<std::uint32_t*>(base), box.w, box.h,
+              surface->pitch / 4);
+  } else if (own_pixels) {
+    // Each byte through the table straight into the window's pixels, each row
+    // widened, then copied down for the other rows of its scale.
     const std::size_t row_bytes = static_cast<std::size_t>(shown.w) * 4;
     for (int y = 0; y < drawn.h; ++y) {
       auto* first = base + static_cast<std::ptrdiff_t>(y) * scale * surface->pitch;
       auto* row = reinterpret_cast<std::uint32_t*>(first);
       const std::uint8_t* source =
-          picture.page + static_cast<std::ptrdiff_t>(drawn.y + y) * kScreenWidth + drawn.x;
+          page + static_cast<std::ptrdiff_t>(drawn.y + y) * kScreenWidth + drawn.x;
       if (scale == 1) {
-        for (int x = 0; x < drawn.w; ++x) row[x] = native[source[x]];
+        for (int x = 0; x < drawn.w; ++x) row[x] = (*colours)[source[x]];
       } else {
         for (int x = 0; x < drawn.w; ++x) {
-          const std::uint32_t pixel = native[source[x]];
+          const std::uint32_t pixel = (*colours)[source[x]];
           for (int i = 0; i < scale; ++i) *row++ = pixel;
         }
       }
@@ -81,17 +96,9 @@ void SurfacePath::draw(const Picture& picture, bool fit, bool redraw, const Rect
     }
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (!direct) {
-    auto* staged = static_cast<std::uint32_t*>(staging_->pixels) +
-                   static_cast<std::ptrdiff_t>(drawn.y) * (staging_->pitch / 4) + drawn.x;
-    fill_argb(picture, staged, staging_->pitch / 4, drawn);
-    if (drawn == kWholeFrame) {
-      draw_scaled(surface, box, fit);
-    } else {
-      SDL_Rect from{drawn.x, drawn.y, drawn.w, drawn.h};
-      SDL_Rect to = shown;
-      SDL_BlitScaled(staging_, &from, surface, &to);
-    }
+  if (!own_pixels) {
+    fill_argb(picture, static_cast<std::uint32_t*>(staging_->pixels), staging_->pitch / 4);
+    draw_scaled(surface, box, fit);
   }
   if (whole) {
     SDL_UpdateWindowSurface(window_);
@@ -101,6 +108,18 @@ void SurfacePath::draw(const Picture& picture, bool fit, bool redraw, const Rect
   last_surface_ = surface;
   last_surface_w_ = surface->w;
   last_surface_h_ = surface->h;
+}
+
+const std::array<std::uint32_t, 256>& SurfacePath::text_colours(const SDL_PixelFormat* format) {
+  if (format->format != text_colours_format_) {
+    const std::array<std::uint32_t, 256>& argb = text_argb();
+    for (std::size_t i = 0; i < argb.size(); ++i) {
+      text_colours_[i] =
+          SDL_MapRGB(format, (argb[i] >> 16) & 0xFF, (argb[i] >> 8) & 0xFF, argb[i] & 0xFF);
+    }
+    text_colours_format_ = format->format;
+  }
+  return text_colours_;
 }
 
 void SurfacePath::draw_scaled(SDL_Surface* surface, const Rect& box, bool fit) {

@@ -2,6 +2,7 @@
 // 640 x 480 frame, in the text mode's colours.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/backend.h"
@@ -18,6 +19,12 @@ constexpr bool cursor_on_at(std::uint64_t now) {
 
 // Where a cell of the text screen lies in the 640 x 480 frame.
 Rect text_cell_area(int column, int row);
+
+// The colour indices of `area` of the frame, 0 to 15, written into `page`,
+// which holds the whole frame's 640 x 480.
+void draw_text_page(const TextScreen& screen, bool cursor_on, std::uint8_t* page, const Rect& area);
+// Those indices' colours, 0xAARRGGBB; black past the sixteenth.
+const std::array<std::uint32_t, 256>& text_argb();
 
 // The part `area` of the frame, written at `argb` (the area's top left),
 // `pitch` 32-bit pixels a row.
