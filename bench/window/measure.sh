@@ -198,11 +198,11 @@ done
 
 printf '%-52s' "figure (Xvfb 1920x1080, menu idling, ${seconds} s)"
 for n in "${names[@]}"; do printf '%12s' "$n"; done
-printf '%12s\n' goal
+printf '%16s\n' goal
 line() {
   printf '%-52s' "$1"
   for i in "${!builds[@]}"; do printf '%12s' "${result[$i,$2]}"; done
-  printf '%12s\n' "$3"
+  printf '%16s\n' "$3"
 }
 line "menu idling, D M: CPU of one core" dm_cpu "<= 1.5%"
 line "same at --scale=2" dm2_cpu "<= 3%"

@@ -48,7 +48,8 @@ KeyAction translate_key(int keycode, unsigned modifiers) {
   const bool shift = (modifiers & KMOD_SHIFT) != 0;
   const auto key = static_cast<SDL_Keycode>(keycode);
 
-  // A printable key's keycode is the character it types unshifted.
+  // As on the PC: Alt with a key is 0 and the key's code, never its character
+  // (a printable key's keycode is the character it types unshifted).
   if (alt && !ctrl && key > ' ' && key < 0x7F) {
     if (const std::uint8_t code = scan::alt_scan_code(static_cast<char32_t>(key))) {
       KeyAction action = extended(code);
@@ -163,6 +164,7 @@ void KeyEvents::text(std::string_view utf8) {
     }
     alt_code_ = 0;
   } else if (text_taken_) {
+    // Port: the key gave its bytes or was the window's own (Ctrl+0 typed "0").
     text_taken_ = false;
     return;
   }

@@ -70,7 +70,8 @@ void SurfacePath::draw(const Picture& picture, bool fit, bool redraw, const Rect
                static_cast<std::ptrdiff_t>(shown.y) * surface->pitch +
                static_cast<std::ptrdiff_t>(shown.x) * 4;
   if (own_pixels && !sharp) {
-    // Fit at a size of no whole multiple: the zoom and its linear step in one pass.
+    // Port: fit at a size of no whole multiple, the zoom and its linear step
+    // in one pass where SDL made a surface of each; within a step of its pixels.
     fit_.draw(page, *colours, reinterpret_cast<std::uint32_t*>(base), box.w, box.h,
               surface->pitch / 4);
   } else if (own_pixels) {
