@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "i18n/translate.h"
 #include "platform/backend.h"
 #include "platform/console_charset.h"
 #include "platform/dos.h"
@@ -61,7 +62,7 @@ void enter_raw_mode() {
 // ends with a clear error instead of waiting for ever.
 [[noreturn]] void end_of_input() {
   restore_terminal();
-  std::fputs("quirvan: end of input while waiting for a key\n", stderr);
+  std::fputs(_("quirvan: end of input while waiting for a key\n"), stderr);
   dos_exit(1);
 }
 

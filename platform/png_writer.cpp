@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "i18n/translate.h"
 #include "platform/dac.h"
 #include "platform/machine.h"
 #include "platform/text_screen.h"
@@ -24,6 +25,10 @@ struct ContextFree {
   void operator()(spng_ctx* c) const { spng_ctx_free(c); }
 };
 
+std::string cannot_write(const std::string& path, const char* why) {
+  return i18n::format(_("cannot write %s: %s"), path.c_str(), why);
+}
+
 struct Rgb8 {
   std::uint8_t r, g, b;
 };
@@ -32,12 +37,12 @@ bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int 
                        const Rgb8* colours, int count, std::string& error) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+    error = cannot_write(path, std::strerror(errno));
     return false;
   }
   std::unique_ptr<spng_ctx, ContextFree> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
   if (!ctx) {
-    error = "cannot write " + path + ": out of memory";
+    error = cannot_write(path, _("out of memory"));
     return false;
   }
   spng_ihdr header{};
@@ -60,11 +65,11 @@ bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int 
   if (status == 0)
     status = spng_encode_image(ctx.get(), pixels, size, SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
   if (status != 0) {
-    error = "cannot write " + path + ": " + spng_strerror(status);
+    error = cannot_write(path, spng_strerror(status));
     return false;
   }
   if (std::fflush(file.get()) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+    error = cannot_write(path, std::strerror(errno));
     return false;
   }
   return true;

@@ -13,6 +13,7 @@
 #include <set>
 #include <utility>
 
+#include "i18n/translate.h"
 #include "platform/audio/audio.h"
 
 namespace audio {
@@ -29,7 +30,7 @@ thread_local bool on_audio_thread = false;
 
 // Our own messages say what failed; FluidSynth's would repeat them.
 void log_to_stderr(int level, const char* message, void*) {
-  if (level == FLUID_PANIC) std::fprintf(stderr, "quirvan: fluidsynth: %s\n", message);
+  if (level == FLUID_PANIC) std::fprintf(stderr, _("quirvan: fluidsynth: %s\n"), message);
 }
 
 // A whole-file sample load runs OpenMP with a thread per core for one moment
@@ -141,7 +142,7 @@ Synth::Synth(const std::string& soundfont_path) {
   // channel; prepare() gives program 0 only where a song needs it.
   engine->font = fluid_synth_sfload(engine->synth, soundfont_path.c_str(), 0);
   if (engine->font == FLUID_FAILED) {
-    std::fprintf(stderr, "quirvan: cannot load the SoundFont %s; music is silent\n",
+    std::fprintf(stderr, _("quirvan: cannot load the SoundFont %s; music is silent\n"),
                  soundfont_path.c_str());
     return;
   }

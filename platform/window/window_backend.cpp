@@ -17,6 +17,7 @@
 #include <string_view>
 #include <thread>
 
+#include "i18n/translate.h"
 #include "platform/audio/audio.h"
 #include "platform/dac.h"
 #include "platform/dos.h"
@@ -51,7 +52,7 @@ void say_no_display(std::string_view cause) {
   said = true;
   std::string line(cause);
   std::replace(line.begin(), line.end(), '\n', ' ');
-  std::fprintf(stderr, "quirvan: no display: %s; run with --headless to go without a window\n",
+  std::fprintf(stderr, _("quirvan: no display: %s; run with --headless to go without a window\n"),
                line.c_str());
 }
 
@@ -241,7 +242,7 @@ std::string visible_drivers() {
 std::string no_display_cause(bool chosen_by_user) {
   if (chosen_by_user) return SDL_GetError();
   if (!has_env("DISPLAY") && !has_env("WAYLAND_DISPLAY")) {
-    return "DISPLAY and WAYLAND_DISPLAY are not set";
+    return _("DISPLAY and WAYLAND_DISPLAY are not set");
   }
   std::string where;
   if (has_env("DISPLAY")) where = std::string("DISPLAY=") + std::getenv("DISPLAY");
@@ -249,7 +250,7 @@ std::string no_display_cause(bool chosen_by_user) {
     where += (where.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") +
              std::getenv("WAYLAND_DISPLAY");
   }
-  return "cannot open " + where + " (" + SDL_GetError() + ")";
+  return i18n::format(_("cannot open %s (%s)"), where.c_str(), SDL_GetError());
 }
 
 bool WindowBackend::start_video() {
@@ -266,7 +267,8 @@ bool WindowBackend::start_video() {
   const char* driver = SDL_GetCurrentVideoDriver();
   const std::string_view name = driver != nullptr ? driver : "";
   if (name.empty() || name == "offscreen" || name == "dummy") {
-    say_no_display("the video driver \"" + std::string(name) + "\" shows nothing");
+    say_no_display(
+        i18n::format(_("the video driver \"%s\" shows nothing"), std::string(name).c_str()));
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
@@ -304,8 +306,8 @@ bool WindowBackend::open_window() {
   } else if (scale > window::largest_scale(usable.w, usable.h)) {
     // Port: a window larger than the screen shows nothing whole; say so and fit.
     const int fits = window::largest_scale(usable.w, usable.h);
-    std::fprintf(stderr, "quirvan: --scale=%d is larger than the screen; using --scale=%d\n", scale,
-                 fits);
+    std::fprintf(stderr, _("quirvan: --scale=%d is larger than the screen; using --scale=%d\n"),
+                 scale, fits);
     scale = fits;
     options_.scale = fits;
   }
@@ -348,7 +350,7 @@ bool WindowBackend::open_window() {
   }
   if (!opened) opened = open_surface();
   if (!opened) {
-    say_no_display(std::string("cannot open a window: ") + SDL_GetError());
+    say_no_display(i18n::format(_("cannot open a window: %s"), SDL_GetError()));
     close_display();
     return false;
   }
@@ -373,7 +375,7 @@ bool WindowBackend::create_window(int width, int height, bool fullscreen) {
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                              flags);
   if (window_ == nullptr) {
-    say_no_display(std::string("cannot open a window: ") + SDL_GetError());
+    say_no_display(i18n::format(_("cannot open a window: %s"), SDL_GetError()));
     return false;
   }
   hidden_ = false;
@@ -443,7 +445,7 @@ void WindowBackend::shut_down() {
     window::SavedWindow state = windowed_;
     state.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (!window::save_window_state(options_.state_path, state)) {
-      std::fprintf(stderr, "quirvan: cannot remember the window in %s\n",
+      std::fprintf(stderr, _("quirvan: cannot remember the window in %s\n"),
                    options_.state_path.c_str());
     }
   }
@@ -517,7 +519,7 @@ void WindowBackend::fall_back_to_surface() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   destroy_window();
   if (!create_window(width, height, full) || !open_surface()) {
-    say_no_display(std::string("cannot open a window: ") + SDL_GetError());
+    say_no_display(i18n::format(_("cannot open a window: %s"), SDL_GetError()));
     dos_exit(1);
   }
   SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
@@ -863,14 +865,14 @@ bool WindowBackend::handle(const SDL_Event& event) {
           if (event.key.repeat == 0) {
             fit_ = !fit_;
             redraw_ = true;
-            say_in_title(fit_ ? "scaling: fit" : "scaling: whole multiples");
+            say_in_title(fit_ ? _("scaling: fit") : _("scaling: whole multiples"));
           }
           return false;
         case window::KeyAction::Kind::mute:
           if (event.key.repeat == 0) {
             muted_ = !muted_;
             audio::set_volume(muted_ ? 0 : volume_);
-            say_in_title(muted_ ? "sound off" : "sound on, volume " + std::to_string(volume_));
+            say_in_title(muted_ ? _("sound off") : i18n::format(_("sound on, volume %d"), volume_));
           }
           return false;
         case window::KeyAction::Kind::volume_down:
@@ -904,7 +906,7 @@ void WindowBackend::change_volume(int step) {
   volume_ = std::clamp(volume_ + step, 0, 100);
   muted_ = false;
   audio::set_volume(volume_);
-  say_in_title("volume " + std::to_string(volume_));
+  say_in_title(i18n::format(_("volume %d"), volume_));
 }
 
 void WindowBackend::toggle_fullscreen() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "i18n/translate.h"
 #include "platform/png_writer.h"
 
 namespace pc::window {
@@ -89,12 +90,11 @@ std::string take_screenshot(const TextScreen* text) {
   const bool written = text != nullptr ? write_text_screenshot(path.string(), *text, why)
                                        : write_screenshot(path.string(), why);
   if (written) {
-    std::fprintf(stderr, "quirvan: screenshot written to %s\n", path.string().c_str());
-    return "screenshot " + path.string();
+    std::fprintf(stderr, _("quirvan: screenshot written to %s\n"), path.c_str());
+    return i18n::format(_("screenshot %s"), path.c_str());
   }
-  std::fprintf(stderr, "quirvan: cannot write screenshot %s: %s\n", path.string().c_str(),
-               why.c_str());
-  return "no screenshot: " + why;
+  std::fprintf(stderr, _("quirvan: cannot write screenshot %s: %s\n"), path.c_str(), why.c_str());
+  return i18n::format(_("no screenshot: %s"), why.c_str());
 }
 
 }  // namespace pc::window
