@@ -268,7 +268,7 @@ TEST_F(Reader, ReducedFlashingShowsNoWhiteFrame) {
 }
 
 TEST_F(Reader, TheDesktopEntryValidatesAndStartsTheInstalledProgram) {
-  const fs::path entry = prefix / "share" / "applications" / "quirvan.desktop";
+  const fs::path entry = prefix / "share" / "applications" / "org.quirvan.quirvan.desktop";
   const std::string text = support::read_file(entry);
   EXPECT_NE(text.find("\nExec=" + (prefix / "bin" / "quirvan").string() + "\n"), std::string::npos)
       << text;
@@ -333,7 +333,7 @@ TEST(DesktopEntry, StartsTheInstalledProgramWhateverThePrefixHolds) {
                                     (base / "install.log").string() + "' 2>&1\n");
     ASSERT_EQ(std::system(("sh '" + script.string() + "'").c_str()), 0)
         << support::read_file(base / "install.log");
-    const fs::path entry = prefix / "share" / "applications" / "quirvan.desktop";
+    const fs::path entry = prefix / "share" / "applications" / "org.quirvan.quirvan.desktop";
     const std::string text = support::read_file(entry);
     const std::size_t at = text.find("\nExec=");
     ASSERT_NE(at, std::string::npos) << text;
