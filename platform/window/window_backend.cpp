@@ -351,6 +351,8 @@ void WindowBackend::run_until(std::uint64_t deadline, bool stop_on_key) {
     present(false);
     if (drain_events() && stop_on_key) return;
     const std::uint64_t t = now();
+    // Ended here, not only with a frame: a still screen shows none to end it with.
+    title_.end_if_due(window_, t);
     if (t >= deadline) return;
     std::uint64_t wake = std::min(deadline, presenter_.next_wake(t));
     if (title_.until() != 0) wake = std::min(wake, std::max(title_.until(), t));

@@ -391,4 +391,19 @@ TEST_F(Reader, FitFillsTheWindowAndCtrlF11Switches) {
   stop();
 }
 
+// A title message ends on time even when nothing on screen changes: the
+// 16-colour menu shows no frame until the ticker's first phrase.
+TEST_F(Reader, ATitleMessageEndsOverAStillScreen) {
+  start({"B", "D", "M", "--console=window"});
+  EXPECT_TRUE(eventually([&] { return shows_text(now()); }, 20));
+  key("s");
+  EXPECT_TRUE(eventually([&] { return !shows_text(now()); }, 20));
+  key("space");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  key("ctrl+minus");
+  EXPECT_TRUE(eventually([&] { return title() == "QUIRVAN - volume 90"; }, 20)) << title();
+  EXPECT_TRUE(eventually([&] { return title() == "QUIRVAN"; }, 20)) << title();
+  stop();
+}
+
 }  // namespace
