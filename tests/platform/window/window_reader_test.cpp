@@ -93,6 +93,7 @@ class Reader : public testing::Test {
       unsetenv("XDG_STATE_HOME");
       unsetenv("WAYLAND_DISPLAY");
       setenv("SDL_AUDIODRIVER", "dummy", 1);
+      setenv("LANGUAGE", "en", 1);  // the messages the tests look for
       std::vector<char*> argv = {const_cast<char*>(program.c_str())};
       for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
