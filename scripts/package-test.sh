@@ -50,21 +50,23 @@ if epoch="$(git -C "$root" log -1 --format=%ct 2>/dev/null)"; then
 fi
 
 # The tree as git sees it (committed or not, never what it ignores), built in
-# two places: paths of the build must not reach the packages.
+# two places, the second with another time zone, umask and language: none of
+# them may reach the packages.
 build() {
   local dir="$1"
+  shift
   mkdir -p "$dir"
   git -C "$root" ls-files -z --cached --others --exclude-standard |
     (cd "$root" && tar --null -T - -cf -) | tar -xf - -C "$dir"
   say "building the packages in $dir"
-  (cd "$dir" && dpkg-buildpackage -b -us -uc -j"$(nproc)") >"$dir.log" 2>&1 ||
+  (cd "$dir" && env "$@" dpkg-buildpackage -b -us -uc -j"$(nproc)") >"$dir.log" 2>&1 ||
     {
       tail -40 "$dir.log" >&2
       fail "dpkg-buildpackage in $dir"
     }
 }
-build "$work/one/quirvan"
-build "$work/second/place/quirvan"
+build "$work/one/quirvan" TZ=UTC
+(umask 0002 && build "$work/second/place/quirvan" TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 LANGUAGE=es)
 
 say "comparing the two builds"
 cd "$work/one"
