@@ -124,6 +124,12 @@ said="$(LC_ALL=C.UTF-8 LANGUAGE=es /usr/games/quirvan --bogus 2>&1)" && fail "--
 [[ "$said" == "quirvan: opción desconocida --bogus (ver --help)" ]] ||
   fail "LANGUAGE=es quirvan --bogus said: $said"
 say "the sample issue: ${english##*: }; en castellano: ${spanish##*: }"
+# The system's MIME database learnt the issue files' type from the package.
+if command -v xdg-mime >/dev/null; then
+  type="$(xdg-mime query filetype "$sample")"
+  [[ "$type" == application/x-quirvan-issue ]] || fail "the installed sample is of type $type"
+  say "$sample is of type $type"
+fi
 
 say "purging"
 apt_get purge -y quirvan quirvan-issue >/dev/null

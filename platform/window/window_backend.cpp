@@ -15,6 +15,7 @@
 
 #include "i18n/translate.h"
 #include "platform/dos.h"
+#include "platform/endings.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/pic.h"
@@ -331,7 +332,7 @@ void WindowBackend::fall_back_to_surface() {
   destroy_window();
   if (!create_window(width, height, full) || !presenter_.open_surface(window_)) {
     say_no_display(i18n::format(_("cannot open a window: %s"), SDL_GetError()));
-    dos_exit(1);
+    end_with(Ending::lost_window);
   }
   SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
 }
