@@ -1,10 +1,13 @@
 // The real main: takes the platform options out of the command line, sets up
 // the machine on one backend, then runs the system's main.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -42,17 +45,26 @@ constexpr int kUsageStatus = 2;
 }
 
 // Port: a file named on the command line that must be there to be read; its
-// absence is told before the disclaimer, not after it.
+// absence is told before the disclaimer, not after it. Only a regular file will
+// do: reading a named pipe or a device would wait for ever or never end.
 void check_readable(const char* option, const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (!fs::exists(status))
-    usage_error("quirvan: " + std::string(option) + ": no such file: " + path);
-  if (fs::is_directory(status))
-    usage_error("quirvan: " + std::string(option) + ": " + path + " is a folder, not a file");
-  if (!std::ifstream(path, std::ios::binary))
-    usage_error("quirvan: " + std::string(option) + ": cannot read " + path);
+  const std::string what = "quirvan: " + std::string(option) + ": ";
+  // Not blocking: opening a named pipe would wait for a writer.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) usage_error(what + "no such file: " + path);
+    // ELOOP and the rest: the system's own words for it.
+    usage_error(what + "cannot read " + path + ": " + std::strerror(error));
+  }
+  struct stat status {};
+  const bool known = fstat(fd, &status) == 0;
+  close(fd);
+  if (!known) usage_error(what + "cannot read " + path + ": " + std::strerror(errno));
+  if (S_ISDIR(status.st_mode)) usage_error(what + path + " is a folder, not a file");
+  if (S_ISFIFO(status.st_mode)) usage_error(what + path + " is a named pipe, not a file");
+  if (S_ISSOCK(status.st_mode)) usage_error(what + path + " is a socket, not a file");
+  if (!S_ISREG(status.st_mode)) usage_error(what + path + " is a device, not a file");
 }
 
 // Where the disclaimer and the farewell show: a reader who started us from a

@@ -2,11 +2,15 @@
 // as written is looked for in its directory whatever its case.
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "platform/dos.h"
 #include "platform/machine.h"
@@ -16,6 +20,24 @@ namespace pc {
 namespace {
 
 std::string issue_path;
+
+// Port: DOS opened files only; here a named pipe would wait for a writer for
+// ever and a folder would read as an endless run of FFh, so neither opens.
+std::FILE* open_file(const char* path, const char* mode) {
+  if (mode[0] != 'r' || std::string_view(mode).find('+') != std::string_view::npos)
+    return std::fopen(path, mode);
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  std::FILE* file = fdopen(fd, mode);
+  if (file == nullptr) close(fd);
+  return file;
+}
 
 bool same_name_ignoring_case(const std::string& a, const std::string& b) {
   return strcasecmp(a.c_str(), b.c_str()) == 0;
@@ -29,7 +51,7 @@ std::FILE* open_ignoring_case(const std::string& name, const char* mode) {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(dir, error)) {
     if (same_name_ignoring_case(entry.path().filename().string(), wanted.filename().string()))
-      return std::fopen(entry.path().c_str(), mode);
+      return open_file(entry.path().c_str(), mode);
   }
   return nullptr;
 }
@@ -46,8 +68,8 @@ std::FILE* dos_fopen(const char* name, const char* mode) {
   pc::interrupt_point();
   if (!name || !mode) return nullptr;
   if (!pc::issue_path.empty() && strcasecmp(name, pc::kIssueFileName) == 0)
-    return std::fopen(pc::issue_path.c_str(), mode);
-  if (std::FILE* file = std::fopen(name, mode)) return file;
+    return pc::open_file(pc::issue_path.c_str(), mode);
+  if (std::FILE* file = pc::open_file(name, mode)) return file;
   // Port: the host's names have case; DOS ignored it.
   return pc::open_ignoring_case(name, mode);
 }
