@@ -147,6 +147,8 @@ class WindowBackend final : public Backend {
   bool open_renderer();
   bool open_surface();
   void destroy_window();
+  // Its size and full screen, for the next run.
+  void remember_window();
   bool showing() const { return window_ != nullptr && (texture_ != nullptr || surface_path_); }
   bool showing_text() const { return text_ != nullptr && display_mode() == DisplayMode::text; }
   bool changed();
@@ -429,6 +431,8 @@ void WindowBackend::close_display() {
     redraw_ = true;
     return;
   }
+  // Whichever way the window goes (closegraph, the exit), it is remembered first.
+  remember_window();
   destroy_window();
   set_next_refresh(kNoRefresh);
   if (video_started_) {
@@ -438,15 +442,17 @@ void WindowBackend::close_display() {
   }
 }
 
-void WindowBackend::shut_down() {
-  if (window_ != nullptr && !options_.state_path.empty()) {
-    window::SavedWindow state = windowed_;
-    state.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (!window::save_window_state(options_.state_path, state)) {
-      std::fprintf(stderr, "quirvan: cannot remember the window in %s\n",
-                   options_.state_path.c_str());
-    }
+void WindowBackend::remember_window() {
+  if (window_ == nullptr || options_.state_path.empty()) return;
+  window::SavedWindow state = windowed_;
+  state.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!window::save_window_state(options_.state_path, state)) {
+    std::fprintf(stderr, "quirvan: cannot remember the window in %s\n",
+                 options_.state_path.c_str());
   }
+}
+
+void WindowBackend::shut_down() {
   text_ = nullptr;
   close_display();
 }

@@ -74,13 +74,14 @@ class Reader : public testing::Test {
     }
   }
 
-  void start(const std::vector<std::string>& args, const std::string& folder = "/") {
+  void start(const std::vector<std::string>& args, const std::string& folder = "/",
+             const std::string& input = "/dev/null") {
     const std::string program = (prefix / "bin" / "quirvan").string();
     const std::string out = (base / "out").string(), err = (base / "err").string();
     const std::string home = (base / "home").string();
     viewer = fork();
     if (viewer == 0) {
-      const int in = open("/dev/null", O_RDONLY);
+      const int in = open(input.c_str(), O_RDONLY);
       const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(in, STDIN_FILENO);
@@ -365,6 +366,33 @@ TEST_F(Reader, TheWindowComesBackAsItWasLeft) {
   EXPECT_EQ(exit_status(20), 1);
   EXPECT_NE(support::read_file(state / "window.toml").find("width = 800\nheight = 600\n"),
             std::string::npos);
+}
+
+// With the disclaimer on the terminal, F10 closes the window before the exit:
+// the size the reader gave it is remembered all the same.
+TEST_F(Reader, TheWindowIsRememberedWhenTheTerminalHadTheDisclaimer) {
+  const fs::path state = base / "home" / ".local" / "state" / "quirvan";
+  fs::create_directories(state);
+  support::write_file(state / "window.toml", "width = 800\nheight = 600\nfullscreen = false\n");
+  support::write_file(base / "keys.txt", "s");
+  start({"--console=terminal", "D", "M"}, "/", (base / "keys.txt").string());
+  Picture p;
+  EXPECT_TRUE(eventually(
+      [&] { return support::grab_window(x.display(), window, p) && p.width == 800; }, 20));
+  run_command("DISPLAY=" + x.display() + " '" XDOTOOL "' windowsize " + std::to_string(window) +
+              " 880 660 2>/dev/null");
+  EXPECT_TRUE(eventually(
+      [&] { return support::grab_window(x.display(), window, p) && p.width == 880; }, 20))
+      << p.width << " x " << p.height;
+  key("space");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  key("F10");
+  EXPECT_EQ(exit_status(20), 0) << support::read_file(base / "err");
+  EXPECT_NE(support::read_file(base / "out").find("El staff de QUIRVAN"), std::string::npos);
+  EXPECT_NE(support::read_file(state / "window.toml")
+                .find("width = 880\nheight = 660\nfullscreen = false\n"),
+            std::string::npos)
+      << support::read_file(state / "window.toml");
 }
 
 // In a window wider than 4:3, fit fills its height and so reaches nearer the
