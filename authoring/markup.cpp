@@ -318,7 +318,8 @@ Article read_article_markup(std::string_view utf8, const std::string& file,
     if (starts_as_utf16(utf8)) return out;
   }
   std::size_t at = 0;
-  while (at < utf8.size()) {
+  // Past the limit nothing more is wanted: the errors still to come lie further on.
+  while (at < utf8.size() && out.errors.size() <= options.max_errors) {
     const int col = column;
     char32_t c = 0;
     if (!next_code_point(utf8, at, c)) {
@@ -396,6 +397,11 @@ Article read_article_markup(std::string_view utf8, const std::string& file,
                    [](const TextError& a, const TextError& b) {
                      return a.line() != b.line() ? a.line() < b.line() : a.column() < b.column();
                    });
+  if (out.errors.size() > options.max_errors) {
+    out.errors.erase(out.errors.begin() + static_cast<std::ptrdiff_t>(options.max_errors),
+                     out.errors.end());
+    out.more_errors = true;
+  }
   out.text = std::move(placed.bytes);
   return out;
 }

@@ -39,6 +39,9 @@ constexpr const char* kHelp =
 constexpr std::size_t kMaxPhraseCharacters = authoring::kMaxPhraseBytes - 2;
 constexpr std::size_t kMaxCaptionCharacters = 69;
 constexpr std::size_t kMaxMusicBytes = authoring::kMaxXmiBytes;
+// An article or the phrases as text: sixteen times what the viewer can hold of
+// either, which no text that fits comes near.
+constexpr std::size_t kMaxTextFileBytes = std::size_t{1} << 20;
 
 // Letters to change, add or drop to turn one word into the other.
 std::size_t edit_distance(std::string_view a, std::string_view b) {
@@ -79,14 +82,18 @@ class Manifest {
     return at;
   }
 
-  // A mistake the build goes on past, so that one run shows them all.
+  // A mistake the build goes on past, so that one run shows them all, up to
+  // the limit: past it nothing more would be shown, so the build stops there.
   void note(const std::string& error) const {
-    if (errors_.size() >= kMaxErrors) {
-      ++more_;
-      return;
-    }
+    if (errors_.size() >= kMaxErrors) more_errors();
     errors_.push_back(error);
   }
+  [[noreturn]] void more_errors() const {
+    more_ = true;
+    stop();
+  }
+  // How many more mistakes can still be shown.
+  std::size_t room() const { return kMaxErrors - errors_.size(); }
   void note(const toml::node* node, const std::string& what) const {
     note(where(node) + ": " + what);
   }
@@ -179,7 +186,7 @@ class Manifest {
   fs::path path_, base_;
   toml::table table_;
   mutable std::vector<std::string> errors_;
-  mutable std::size_t more_ = 0;
+  mutable bool more_ = false;
 };
 
 void progress(const std::string& line) {
@@ -190,7 +197,7 @@ void warn(const std::string& line) {
 }
 
 std::vector<std::string> read_phrases(const Manifest& m, const fs::path& path) {
-  const std::string file = read_text(path);
+  const std::string file = read_text(path, kMaxTextFileBytes, "a phrases file may take");
   const std::string_view text = authoring::without_bom(file);
   if (const auto fault = authoring::find_utf8_fault(text)) {
     m.note(path.string() + ":" + std::to_string(fault->line) + ":" + std::to_string(fault->column) +
@@ -231,10 +238,14 @@ std::vector<std::string> read_phrases(const Manifest& m, const fs::path& path) {
 }
 
 std::string read_article(const Manifest& m, const fs::path& path,
-                         const authoring::ArticleOptions& options) {
-  const authoring::Article article =
-      authoring::read_article_markup(read_text(path), path.string(), options);
+                         authoring::ArticleOptions options) {
+  const std::string file = read_text(path, kMaxTextFileBytes,
+                                     "an article's text may take (stored, it is at most " +
+                                         std::to_string(authoring::kMaxArticleBytes) + ")");
+  options.max_errors = m.room();
+  const authoring::Article article = authoring::read_article_markup(file, path.string(), options);
   for (const authoring::TextError& e : article.errors) m.note(e.what());
+  if (article.more_errors) m.more_errors();
   for (const std::string& w : article.warnings) warn(w);
   // Its 0 byte and the padding to even length count too.
   const std::size_t stored = (article.text.size() + 2) / 2 * 2;

@@ -24,14 +24,15 @@ class Failure : public std::runtime_error {
 // Several faults found in one run, each in words: exit status 1.
 class Failures : public Failure {
  public:
-  Failures(std::vector<std::string> list, std::size_t more)
+  Failures(std::vector<std::string> list, bool more)
       : Failure(list.empty() ? "" : list.front()), list_(std::move(list)), more_(more) {}
   const std::vector<std::string>& list() const { return list_; }
-  std::size_t more() const { return more_; }  // left out past the limit
+  // There were more past the limit, neither shown nor looked for.
+  bool more() const { return more_; }
 
  private:
   std::vector<std::string> list_;
-  std::size_t more_;
+  bool more_;
 };
 
 using Args = std::vector<std::string>;
@@ -45,6 +46,9 @@ int export_command(const Args& args);
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path);
 std::string read_text(const std::filesystem::path& path);
+// The same for a file that may hold at most `most` bytes: a larger one is
+// refused, before it is read, as "PATH: N bytes, more than the MOST WHAT".
+std::string read_text(const std::filesystem::path& path, std::size_t most, const std::string& what);
 // Writes through a temporary file, so a failure never leaves half a file.
 void write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 void write_text(const std::filesystem::path& path, const std::string& text);

@@ -25,6 +25,27 @@ std::string read_text(const fs::path& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+std::string read_text(const fs::path& path, std::size_t most, const std::string& what) {
+  const auto too_big = [&](const std::string& size) {
+    return Failure(path.string() + ": " + size + " bytes, more than the " + std::to_string(most) +
+                   " " + what);
+  };
+  // Judged before anything is read, and read no further than the limit, in
+  // case the size said is not what comes.
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (!ec && size > most) throw too_big(std::to_string(size));
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Failure(path.string() + ": cannot open: " + std::strerror(errno));
+  if (fs::is_directory(path, ec)) throw Failure(path.string() + ": is a directory");
+  std::string text(most + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) throw Failure(path.string() + ": cannot read");
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > most) throw too_big("over " + std::to_string(most));
+  return text;
+}
+
 void write_file(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   const fs::path temporary = path.string() + ".part";
   {

@@ -53,10 +53,12 @@ int main(int argc, char** argv) {
     for (const std::string& line : e.list()) {
       std::cerr << "quirvan-issue " << command << ": error: " << authoring::printable(line) << "\n";
     }
-    const std::size_t all = e.list().size() + e.more();
-    if (e.more() > 0)
-      std::cerr << "quirvan-issue " << command << ": " << e.more() << " more not shown\n";
-    if (all > 1) std::cerr << "quirvan-issue " << command << ": " << all << " errors\n";
+    if (e.more()) {
+      std::cerr << "quirvan-issue " << command << ": more errors not shown: it stops looking after "
+                << e.list().size() << "\n";
+    } else if (e.list().size() > 1) {
+      std::cerr << "quirvan-issue " << command << ": " << e.list().size() << " errors\n";
+    }
     return 1;
   } catch (const std::exception& e) {
     std::cerr << "quirvan-issue " << command << ": error: " << authoring::printable(e.what())

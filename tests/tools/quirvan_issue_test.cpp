@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -15,6 +16,7 @@
 #include "tests/support/outputs.h"
 #include "tests/support/process.h"
 #include "tests/support/tool_test.h"
+#include "tests/support/viewer.h"
 
 namespace {
 
@@ -432,8 +434,34 @@ TEST_F(QuirvanIssue, BuildStopsListingMistakesAtFifty) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("section01.txt:50:1:"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("section01.txt:51:1:"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("10 more not shown"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("60 errors"), std::string::npos) << r.err;
+  // Past the fifty shown it stops looking: none are counted that will not be shown.
+  EXPECT_NE(r.err.find("more errors not shown: it stops looking after 50\n"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("60 errors"), std::string::npos) << r.err;
+}
+
+// What cannot be an article is refused before it is read, and a text that is
+// all mistakes is read only as far as the mistakes shown.
+TEST_F(QuirvanIssue, BuildReadsAnArticleOnlyAsFarAsItsLimits) {
+  write_file(path("a.dat"), authoring::write_issue(fixture()));
+  ASSERT_EQ(run({"extract", at("a.dat"), "-o", at("d")}).status, 0);
+  // 100 MB, all holes: nothing of it is read.
+  { std::ofstream(path("d/articles/section01.txt")); }
+  fs::resize_file(path("d/articles/section01.txt"), 100'000'000);
+  std::string noise(1'000'000, '\0');
+  std::uint32_t seed = 1;
+  for (char& c : noise) c = static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24);
+  write_file(path("d/articles/section02.txt"), noise);
+  const Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("section01.txt: 100000000 bytes, more than the 1048576 an article's text "
+                       "may take (stored, it is at most 65532)\n"),
+            std::string::npos)
+      << r.err.substr(0, 2000);
+  EXPECT_NE(r.err.find("malformed UTF-8 ("), std::string::npos) << r.err.substr(0, 2000);
+  EXPECT_EQ(support::count(r.err, ": error: "), 50) << r.err.substr(0, 2000);
+  EXPECT_NE(r.err.find("more errors not shown: it stops looking after 50\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(path("b.dat")));
 }
 
 TEST_F(QuirvanIssue, BuildWarnsWhatTheViewerWillDoUnasked) {
