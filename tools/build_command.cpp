@@ -38,7 +38,6 @@ constexpr const char* kHelp =
 
 constexpr std::size_t kMaxPhraseCharacters = authoring::kMaxPhraseBytes - 2;
 constexpr std::size_t kMaxCaptionCharacters = 69;
-constexpr std::size_t kMaxMusicBytes = authoring::kMaxXmiBytes;
 // An article or the phrases as text: sixteen times what the viewer can hold of
 // either, which no text that fits comes near.
 constexpr std::size_t kMaxTextFileBytes = std::size_t{1} << 20;
@@ -305,10 +304,7 @@ std::optional<std::vector<std::uint8_t>> read_music(const Manifest& m, const tom
     sequences = static_cast<int>(all.size());
     if (t["midi"].as_array()->size() > 1) name = where;
   }
-  if (image.size() > kMaxMusicBytes) {
-    throw Failure(name + ": the music image is " + std::to_string(image.size()) +
-                  " bytes, over the 65535 the viewer loads");
-  }
+  refuse_oversized_music(image.size(), name);
   return image;
 }
 

@@ -53,6 +53,9 @@ std::string read_text(const std::filesystem::path& path, std::size_t most, const
 void write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 void write_text(const std::filesystem::path& path, const std::string& text);
 
+// A music image of `size` bytes is more than the viewer loads: a Failure naming `name`.
+void refuse_oversized_music(std::size_t size, const std::string& name);
+
 // The usual shape: one input, maybe "-o OUT", maybe flags. --help is handled
 // by the caller before.
 struct Parsed {

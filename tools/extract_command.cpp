@@ -3,6 +3,7 @@
 #include <toml++/toml.h>
 
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "authoring/cp437.h"
@@ -28,7 +29,21 @@ constexpr const char* kHelp =
     "(8-bit mono, 11025 Hz), each music file as .xmi and one Standard MIDI file per\n"
     "sequence, and the title picture as a PNG indexed in the viewer's palette.\n"
     "'quirvan-issue build DIR/issue.toml' gives back every resource byte for byte.\n"
+    "The manifest names the .xmi images; a MIDI file that would not build in their\n"
+    "place is named with the reason.\n"
     "Faults of the file are reported as warnings; what can be read is written.\n";
+
+// What build would say of this MIDI file as a [[music]] of its own; nothing
+// when it converts.
+std::optional<std::string> why_not_buildable(const authoring::Bytes& smf, const std::string& name) {
+  try {
+    refuse_oversized_music(
+        authoring::xmi_from_sequences(authoring::xmi_events_from_smf(smf, name)).size(), name);
+    return std::nullopt;
+  } catch (const std::runtime_error& e) {
+    return std::string(e.what());
+  }
+}
 
 std::string two_digits(std::size_t n) {
   return (n < 10 ? "0" : "") + std::to_string(n);
@@ -101,8 +116,15 @@ int extract_command(const Args& args) {
     write_file(dir / name, issue.music[n]);
     const authoring::XmiImage image = authoring::parse_xmi(issue.music[n]);
     for (std::size_t s = 0; s < image.sequences.size(); ++s) {
-      write_file(dir / ("music/music" + std::to_string(n) + "_" + std::to_string(s) + ".mid"),
-                 authoring::smf_from_xmi_events(image.sequences[s].events));
+      const std::string midi = "music/music" + std::to_string(n) + "_" + std::to_string(s) + ".mid";
+      const authoring::Bytes smf = authoring::smf_from_xmi_events(image.sequences[s].events);
+      write_file(dir / midi, smf);
+      // The manifest names the image, which builds as it is; an author who
+      // turns to the MIDI file is told now, not at the build, that it would not.
+      if (const auto why = why_not_buildable(smf, (dir / midi).string())) {
+        std::cerr << "warning: " << authoring::printable(*why) << " (so it would not build back; "
+                  << (dir / name).string() << " does)\n";
+      }
     }
     music.push_back(toml::table{{"xmi", name}});
   }

@@ -120,6 +120,44 @@ TEST_F(QuirvanIssue, ExtractBuildKeepsCaptionsOfLineEnds) {
   EXPECT_EQ(read_file(path("b.dat")), read_file(path("a.dat")));
 }
 
+// A stored image may hold a note far longer than its sequence: as a MIDI file
+// the sequence lasts as long as the note, too long to build back. The image
+// itself builds as it is; extract names the MIDI file and says why now.
+TEST_F(QuirvanIssue, ExtractSaysWhichMidiFilesWouldNotBuildBack) {
+  authoring::Issue issue = fixture();
+  // One note held 25 days (259,200,000 intervals, as a 4-byte quantity), then the end.
+  const Bytes held = {0x90, 60, 100, 0xFB, 0xCC, 0xA8, 0x00, 0xFF, 0x2F, 0x00};
+  issue.music[3] = authoring::xmi_from_sequences({held});
+  write_file(path("a.dat"), authoring::write_issue(issue));
+  ASSERT_EQ(run({"check", at("a.dat")}).status, 0);
+  const Outcome extracted = run({"extract", at("a.dat"), "-o", at("d")});
+  ASSERT_EQ(extracted.status, 0) << extracted.err;
+  EXPECT_NE(extracted.err.find("warning: " + at("d/music/music3_0.mid") +
+                               ": not a usable Standard MIDI file: it lasts 2160000 s"),
+            std::string::npos)
+      << extracted.err;
+  EXPECT_NE(
+      extracted.err.find("(so it would not build back; " + at("d/music/music3.xmi") + " does)\n"),
+      std::string::npos)
+      << extracted.err;
+  EXPECT_EQ(support::count(extracted.err, "would not build back"), 1) << extracted.err;
+  // As the manifest is, it builds back; as the warning says, the MIDI file does not.
+  Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(path("b.dat")), read_file(path("a.dat")));
+  std::string manifest = read_file(path("d/issue.toml"));
+  const std::string named = "xmi = \"music/music3.xmi\"";
+  ASSERT_NE(manifest.find(named), std::string::npos) << manifest;
+  manifest.replace(manifest.find(named), named.size(), "midi = [\"music/music3_0.mid\"]");
+  write_file(path("d/issue.toml"), manifest);
+  r = run({"build", at("d/issue.toml"), "-o", at("c.dat")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(at("d/music/music3_0.mid") +
+                       ": not a usable Standard MIDI file: it lasts 2160000 s"),
+            std::string::npos)
+      << r.err;
+}
+
 // A stored article may hold lines that build now refuses: extract says to keep them.
 TEST_F(QuirvanIssue, ExtractBuildKeepsLinesTheWindowRestarts) {
   authoring::Issue issue = fixture();
