@@ -1,6 +1,6 @@
 // What `quirvan-issue build` costs an author who names a file that cannot be
 // an article: 100 MB of text, 100 MB of noise, 1 GB of holes (zeros that
-// take no disk). The tool runs as a user
+// take no disk), and 1 MiB of noise, just within what is read. The tool runs as a user
 // runs it, a process of its own; the figures are its wall time, its CPU and its
 // peak resident memory. QUIRVAN_BASELINE_ISSUE=OTHER/quirvan-issue measures
 // another build beside this one, in the same run.
@@ -75,10 +75,10 @@ fs::path folder_with_article(const std::string& tool, const std::string& kind) {
   if (kind == "text") {
     const std::string line = "Una palabra tras otra, y otra, y otra, hasta el fin del renglon.\n";
     for (std::size_t n = 0; n < 100'000'000; n += line.size()) out << line;
-  } else if (kind == "noise") {
+  } else if (kind == "noise" || kind == "noise_1MiB") {
     std::string block(1 << 20, '\0');
     std::uint32_t seed = 1;
-    for (int k = 0; k < 100; ++k) {
+    for (int k = 0; k < (kind == "noise" ? 100 : 1); ++k) {
       for (char& c : block) c = static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24);
       out.write(block.data(), static_cast<std::streamsize>(block.size()));
     }
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
   if (const char* other = std::getenv("QUIRVAN_BASELINE_ISSUE"))
     tools.emplace_back("baseline", other);
   for (const auto& [name, tool] : tools) {
-    for (const char* kind : {"text", "noise", "holes"}) {
+    for (const char* kind : {"text", "noise", "holes", "noise_1MiB"}) {
       benchmark::RegisterBenchmark(
           ("BM_BuildWithAnArticleThatCannotBe/" + name + "/" + kind).c_str(),
           BM_BuildWithAnArticleThatCannotBe, tool, std::string(kind))
