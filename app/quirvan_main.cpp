@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "i18n/catalogue.h"
+#include "i18n/translate.h"
 #include "platform/backend.h"
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -48,23 +50,33 @@ constexpr int kUsageStatus = 2;
 // absence is told before the disclaimer, not after it. Only a regular file will
 // do: reading a named pipe or a device would wait for ever or never end.
 void check_readable(const char* option, const std::string& path) {
-  const std::string what = "quirvan: " + std::string(option) + ": ";
   // Not blocking: opening a named pipe would wait for a writer.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
-    if (error == ENOENT || error == ENOTDIR) usage_error(what + "no such file: " + path);
+    if (error == ENOENT || error == ENOTDIR)
+      usage_error(i18n::format(_("quirvan: %s: no such file: %s"), option, path.c_str()));
     // ELOOP and the rest: the system's own words for it.
-    usage_error(what + "cannot read " + path + ": " + std::strerror(error));
+    usage_error(i18n::format(_("quirvan: %s: cannot read %s: %s"), option, path.c_str(),
+                             std::strerror(error)));
   }
   struct stat status {};
   const bool known = fstat(fd, &status) == 0;
+  const int error = errno;
   close(fd);
-  if (!known) usage_error(what + "cannot read " + path + ": " + std::strerror(errno));
-  if (S_ISDIR(status.st_mode)) usage_error(what + path + " is a folder, not a file");
-  if (S_ISFIFO(status.st_mode)) usage_error(what + path + " is a named pipe, not a file");
-  if (S_ISSOCK(status.st_mode)) usage_error(what + path + " is a socket, not a file");
-  if (!S_ISREG(status.st_mode)) usage_error(what + path + " is a device, not a file");
+  if (!known) {
+    usage_error(i18n::format(_("quirvan: %s: cannot read %s: %s"), option, path.c_str(),
+                             std::strerror(error)));
+  }
+  const char* name = path.c_str();
+  if (S_ISDIR(status.st_mode))
+    usage_error(i18n::format(_("quirvan: %s: %s is a folder, not a file"), option, name));
+  if (S_ISFIFO(status.st_mode))
+    usage_error(i18n::format(_("quirvan: %s: %s is a named pipe, not a file"), option, name));
+  if (S_ISSOCK(status.st_mode))
+    usage_error(i18n::format(_("quirvan: %s: %s is a socket, not a file"), option, name));
+  if (!S_ISREG(status.st_mode))
+    usage_error(i18n::format(_("quirvan: %s: %s is a device, not a file"), option, name));
 }
 
 // Where the disclaimer and the farewell show: a reader who started us from a
@@ -84,6 +96,7 @@ bool console_in_window(pc::ConsoleChoice choice) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  i18n::use_catalogue("quirvan");
   pc::ParsedOptions parsed = pc::parse_options(argc, argv);
   if (!parsed.error.empty()) usage_error(parsed.error);
   if (!parsed.options.help && !parsed.options.version && !parsed.options.headless) {
@@ -104,11 +117,12 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   if (!options.headless) {
-    if (!options.script.empty()) usage_error("quirvan: --script needs --headless (see --help)");
-    if (options.fail_graphics != pc::FailGraphics::none)
-      usage_error("quirvan: --fail-graphics needs --headless (see --help)");
-    if (!options.audio_out.empty())
-      usage_error("quirvan: --audio-out needs --headless (see --help)");
+    auto needs_headless = [](const char* option) {
+      usage_error(i18n::format(_("quirvan: %s needs --headless (see --help)"), option));
+    };
+    if (!options.script.empty()) needs_headless("--script");
+    if (options.fail_graphics != pc::FailGraphics::none) needs_headless("--fail-graphics");
+    if (!options.audio_out.empty()) needs_headless("--audio-out");
   }
 
   // Everything that can be wrong on the command line is found before the system starts.

@@ -16,6 +16,7 @@
 #include "authoring/title.h"
 #include "authoring/utf8.h"
 #include "authoring/xmi.h"
+#include "i18n/translate.h"
 #include "tools/command.h"
 
 namespace tool {
@@ -196,8 +197,12 @@ void warn(const std::string& line) {
 }
 
 std::vector<std::string> read_phrases(const Manifest& m, const fs::path& path) {
-  const std::string file = read_text(path, kMaxTextFileBytes, "a phrases file may take");
-  const std::string_view text = authoring::without_bom(file);
+  const std::optional<std::string> file = read_text_at_most(path, kMaxTextFileBytes);
+  if (!file) {
+    throw Failure(i18n::format(_("%s: more than the %zu bytes a phrases file may take"),
+                               path.c_str(), kMaxTextFileBytes));
+  }
+  const std::string_view text = authoring::without_bom(*file);
   if (const auto fault = authoring::find_utf8_fault(text)) {
     m.note(path.string() + ":" + std::to_string(fault->line) + ":" + std::to_string(fault->column) +
            ": " + fault->what);
@@ -238,11 +243,14 @@ std::vector<std::string> read_phrases(const Manifest& m, const fs::path& path) {
 
 std::string read_article(const Manifest& m, const fs::path& path,
                          authoring::ArticleOptions options) {
-  const std::string file = read_text(path, kMaxTextFileBytes,
-                                     "an article's text may take (stored, it is at most " +
-                                         std::to_string(authoring::kMaxArticleBytes) + ")");
+  const std::optional<std::string> file = read_text_at_most(path, kMaxTextFileBytes);
+  if (!file) {
+    throw Failure(i18n::format(
+        _("%s: more than the %zu bytes an article's file may take (stored, at most %zu)"),
+        path.c_str(), kMaxTextFileBytes, authoring::kMaxArticleBytes));
+  }
   options.max_errors = m.room();
-  const authoring::Article article = authoring::read_article_markup(file, path.string(), options);
+  const authoring::Article article = authoring::read_article_markup(*file, path.string(), options);
   for (const authoring::TextError& e : article.errors) m.note(e.what());
   if (article.more_errors) m.more_errors();
   for (const std::string& w : article.warnings) warn(w);

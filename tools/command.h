@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,9 +47,9 @@ int export_command(const Args& args);
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path);
 std::string read_text(const std::filesystem::path& path);
-// The same for a file that may hold at most `most` bytes: a larger one is
-// refused, before it is read, as "PATH: N bytes, more than the MOST WHAT".
-std::string read_text(const std::filesystem::path& path, std::size_t most, const std::string& what);
+// The same for a file that may hold at most `most` bytes; nothing for a larger
+// one, found before it is read.
+std::optional<std::string> read_text_at_most(const std::filesystem::path& path, std::size_t most);
 // Writes through a temporary file, so a failure never leaves half a file.
 void write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 void write_text(const std::filesystem::path& path, const std::string& text);

@@ -14,6 +14,7 @@
 #include "authoring/sound.h"
 #include "authoring/title.h"
 #include "authoring/xmi.h"
+#include "i18n/translate.h"
 #include "tools/command.h"
 
 namespace tool {
@@ -122,8 +123,8 @@ int extract_command(const Args& args) {
       // The manifest names the image, which builds as it is; an author who
       // turns to the MIDI file is told now, not at the build, that it would not.
       if (const auto why = why_not_buildable(smf, (dir / midi).string())) {
-        std::cerr << "warning: " << authoring::printable(*why) << " (so it would not build back; "
-                  << (dir / name).string() << " does)\n";
+        std::cerr << i18n::format(_("warning: %s (so it would not build back; %s does)\n"),
+                                  authoring::printable(*why).c_str(), (dir / name).c_str());
       }
     }
     music.push_back(toml::table{{"xmi", name}});

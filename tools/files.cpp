@@ -2,6 +2,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "tools/command.h"
 
@@ -25,16 +26,12 @@ std::string read_text(const fs::path& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-std::string read_text(const fs::path& path, std::size_t most, const std::string& what) {
-  const auto too_big = [&](const std::string& size) {
-    return Failure(path.string() + ": " + size + " bytes, more than the " + std::to_string(most) +
-                   " " + what);
-  };
+std::optional<std::string> read_text_at_most(const fs::path& path, std::size_t most) {
   // Judged before anything is read, and read no further than the limit, in
   // case the size said is not what comes.
   std::error_code ec;
   const std::uintmax_t size = fs::file_size(path, ec);
-  if (!ec && size > most) throw too_big(std::to_string(size));
+  if (!ec && size > most) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Failure(path.string() + ": cannot open: " + std::strerror(errno));
   if (fs::is_directory(path, ec)) throw Failure(path.string() + ": is a directory");
@@ -42,7 +39,7 @@ std::string read_text(const fs::path& path, std::size_t most, const std::string&
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   if (in.bad()) throw Failure(path.string() + ": cannot read");
   text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > most) throw too_big("over " + std::to_string(most));
+  if (text.size() > most) return std::nullopt;
   return text;
 }
 

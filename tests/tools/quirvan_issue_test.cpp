@@ -492,8 +492,8 @@ TEST_F(QuirvanIssue, BuildReadsAnArticleOnlyAsFarAsItsLimits) {
   write_file(path("d/articles/section02.txt"), noise);
   const Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("section01.txt: 100000000 bytes, more than the 1048576 an article's text "
-                       "may take (stored, it is at most 65532)\n"),
+  EXPECT_NE(r.err.find("section01.txt: more than the 1048576 bytes an article's file may take "
+                       "(stored, at most 65532)\n"),
             std::string::npos)
       << r.err.substr(0, 2000);
   EXPECT_NE(r.err.find("malformed UTF-8 ("), std::string::npos) << r.err.substr(0, 2000);
@@ -672,6 +672,29 @@ TEST_F(QuirvanIssue, CommandLineMistakesAreUsageErrors) {
     EXPECT_EQ(r.out.rfind(std::string("usage: quirvan-issue ") + command, 0), 0u) << r.out;
   }
   EXPECT_EQ(run({"--help"}).status, 0);
+}
+
+// The messages in the reader's language; the C locale speaks English whatever
+// LANGUAGE asks, as every program of the system does.
+TEST_F(QuirvanIssue, SpeaksTheReadersLanguage) {
+  struct Case {
+    std::vector<std::string> environment;
+    std::string args;
+    const char* words;
+  };
+  const Case cases[] = {
+      {{"LC_ALL=C.UTF-8", "LANGUAGE=es"}, "bake", "quirvan-issue: orden desconocida «bake»\n"},
+      {{"LC_ALL=C.UTF-8", "LANGUAGE=es"}, "--help", "Órdenes:\n"},
+      {{"LC_ALL=C.UTF-8", "LANGUAGE=fr:es"}, "bake", "orden desconocida «bake»"},
+      {{"LC_ALL=C", "LANGUAGE=es"}, "bake", "quirvan-issue: unknown command 'bake'\n"},
+      {{"LC_ALL=C.UTF-8", "LANGUAGE=fr"}, "bake", "quirvan-issue: unknown command 'bake'\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r =
+        support::run_program(QUIRVAN_ISSUE, words(c.args), dir_, "/dev/null", {}, c.environment);
+    EXPECT_NE((r.out + r.err).find(c.words), std::string::npos)
+        << c.environment.back() << " " << c.args << ": " << r.err;
+  }
 }
 
 // The viewer reads what the tool built: captions, article, phrase.
