@@ -34,7 +34,7 @@ constexpr const char* kHelp =
     "the manifest's folder. Warnings and progress go to standard error; every\n"
     "mistake found is listed (up to 50) before the build stops.\n"
     "Settings: [issue] dither, reflow, repeat_color; [[section]] reflow,\n"
-    "repeat_color, keep_long_lines.\n"
+    "repeat_color, keep_long_lines, caption_rest, article_rest.\n"
     "See docs/issue-format.md for the manifest and the article markup.\n";
 
 constexpr std::size_t kMaxPhraseCharacters = authoring::kMaxPhraseBytes - 2;
@@ -316,6 +316,27 @@ std::optional<std::vector<std::uint8_t>> read_music(const Manifest& m, const tom
   return image;
 }
 
+// Bytes kept beside a caption or an article that the viewer never shows, as
+// extract wrote them: code page 437 as UTF-8, 0 bytes and all.
+std::string rest_bytes(const Manifest& m, const toml::table& t, const char* key,
+                       const std::string& where) {
+  if (!t.contains(key)) return {};
+  const std::string text = m.string(t, key, where);
+  std::string bytes;
+  try {
+    for (std::size_t start = 0;;) {
+      const std::size_t zero = text.find('\0', start);
+      bytes += authoring::utf8_to_cp437(text.substr(start, zero - start), where + " " + key);
+      if (zero == std::string::npos) break;
+      bytes += '\0';
+      start = zero + 1;
+    }
+  } catch (const authoring::TextError& e) {
+    m.note(t.get(key), e.what());
+  }
+  return bytes;
+}
+
 void build(const Manifest& m, const fs::path& output) {
   m.only(m.table(), {"issue", "sounds", "music", "section"}, "the manifest");
 
@@ -414,7 +435,8 @@ void build(const Manifest& m, const fs::path& output) {
     const toml::table* t = (*sections)[k].as_table();
     if (t == nullptr) m.fail(&(*sections)[k], where + " must be a table");
     m.only(*t,
-           {"caption", "article", "music", "sequence", "reflow", "repeat_color", "keep_long_lines"},
+           {"caption", "article", "music", "sequence", "reflow", "repeat_color", "keep_long_lines",
+            "caption_rest", "article_rest"},
            where);
     authoring::Section s;
     const std::string caption =
@@ -428,6 +450,14 @@ void build(const Manifest& m, const fs::path& output) {
     if (s.caption.size() > kMaxCaptionCharacters) {
       m.note(t->get("caption"), where + ": the caption has " + std::to_string(s.caption.size()) +
                                     " characters; at most 69");
+    }
+    s.caption_rest = rest_bytes(m, *t, "caption_rest", where);
+    if (!s.caption_rest.empty() &&
+        s.caption.size() + 1 + s.caption_rest.size() > authoring::kCaptionFieldBytes) {
+      m.note(t->get("caption_rest"),
+             where + ": the caption, its 0 and 'caption_rest' take " +
+                 std::to_string(s.caption.size() + 1 + s.caption_rest.size()) +
+                 " bytes; the field holds 70");
     }
     const toml::node* file = t->get("music");
     const std::int64_t number = file ? file->value<std::int64_t>().value_or(-1) : -1;
@@ -476,6 +506,13 @@ void build(const Manifest& m, const fs::path& output) {
       throw;
     } catch (const std::runtime_error& e) {
       m.note(e.what());
+    }
+    s.article_rest = rest_bytes(m, *t, "article_rest", where);
+    if (const std::size_t stored = s.article.size() + 1 + s.article_rest.size();
+        !s.article_rest.empty() && stored > authoring::kMaxArticleBytes) {
+      m.note(t->get("article_rest"),
+             where + ": the article, its 0 and 'article_rest' take " + std::to_string(stored) +
+                 " bytes stored, over the limit of " + std::to_string(authoring::kMaxArticleBytes));
     }
     issue.sections.push_back(std::move(s));
   }

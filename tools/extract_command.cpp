@@ -29,7 +29,9 @@ constexpr const char* kHelp =
     "the articles as UTF-8 text with colour markup, the phrases, the sounds as WAV\n"
     "(8-bit mono, 11025 Hz), each music file as .xmi and one Standard MIDI file per\n"
     "sequence, and the title picture as a PNG indexed in the viewer's palette.\n"
-    "'quirvan-issue build DIR/issue.toml' gives back every resource byte for byte.\n"
+    "'quirvan-issue build DIR/issue.toml' gives back every resource byte for byte,\n"
+    "and what a caption's field or an article holds after its 0 (caption_rest,\n"
+    "article_rest in the manifest).\n"
     "The manifest names the .xmi images; a MIDI file that would not build in their\n"
     "place is named with the reason.\n"
     "Faults of the file are reported as warnings; what can be read is written.\n";
@@ -148,6 +150,9 @@ int extract_command(const Args& args) {
     } else {
       t.insert("sequence", static_cast<std::int64_t>(s.sequence));
     }
+    // What the file holds and the viewer never shows comes back too.
+    if (!s.caption_rest.empty()) t.insert("caption_rest", authoring::cp437_to_utf8(s.caption_rest));
+    if (!s.article_rest.empty()) t.insert("article_rest", authoring::cp437_to_utf8(s.article_rest));
     sections.push_back(t);
   }
   manifest.insert("section", sections);
