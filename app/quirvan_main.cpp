@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "platform/headless/script.h"
 #include "platform/heap.h"
 #include "platform/install_paths.h"
+#include "platform/memory.h"
 #include "platform/options.h"
 #include "platform/power.h"
 #include "platform/process.h"
@@ -93,10 +95,7 @@ bool console_in_window(pc::ConsoleChoice choice) {
   return isatty(STDIN_FILENO) == 0;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-  i18n::use_catalogue("quirvan");
+int run(int argc, char* argv[]) {
   pc::ParsedOptions parsed = pc::parse_options(argc, argv);
   if (!parsed.error.empty()) usage_error(parsed.error);
   if (!parsed.options.help && !parsed.options.version && !parsed.options.headless) {
@@ -185,4 +184,18 @@ int main(int argc, char* argv[]) {
   args.push_back(nullptr);
   const int status = QUIRVAN_main(count, args.data());
   dos_exit(status);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  i18n::use_catalogue("quirvan");
+  pc::set_up_memory();
+  // Port: the host's memory refused is said and ends with a status, wherever
+  // on this thread it was refused; the system's own allocations end with theirs.
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    pc::out_of_memory(pc::kOutOfMemoryStatus, nullptr);
+  }
 }
