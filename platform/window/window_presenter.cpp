@@ -52,7 +52,7 @@ bool Presenter::showing_text() const {
   return text_ != nullptr && display_mode() == DisplayMode::text;
 }
 
-bool Presenter::changed(std::uint64_t now) {
+bool Presenter::changed(std::uint64_t now) const {
   if (!shown_once_ || redraw_) return true;
   if (showing_text()) {
     return !shown_text_ || text_->generation() != shown_text_generation_ ||
@@ -130,7 +130,7 @@ bool Presenter::refresh_due(std::uint64_t now) {
   return true;
 }
 
-std::uint64_t Presenter::next_wake(std::uint64_t now) {
+std::uint64_t Presenter::next_wake(std::uint64_t now) const {
   std::uint64_t wake = kNoRefresh;
   // Something new to show that the refresh limit held back.
   if (is_open() && !hidden_ && changed(now) && !dac().mid_entry()) {

@@ -58,12 +58,12 @@ class Presenter {
   bool refresh_due(std::uint64_t now);
   // The next moment the picture needs drawing though nothing else happens;
   // kNoRefresh for none.
-  std::uint64_t next_wake(std::uint64_t now);
+  std::uint64_t next_wake(std::uint64_t now) const;
 
   void set_observer(FrameObserver observer) { observer_ = std::move(observer); }
 
  private:
-  bool changed(std::uint64_t now);
+  bool changed(std::uint64_t now) const;
   Picture picture();
   void draw_frame(std::uint64_t now);
 

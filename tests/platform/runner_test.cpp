@@ -97,7 +97,8 @@ TEST(Runner, UsageErrorsStopBeforeTheViewerStarts) {
       {{"--headless", "--script=bad.txt"}, "quirvan: bad.txt:3: bad tick count 'many'\n"},
       {{"--headless", "--script=none.txt"}, "quirvan: none.txt: cannot read the script"},
       {{"--bogus"}, "quirvan: unknown option --bogus (see --help)\n"},
-      {{"--heap=lots"}, "quirvan: bad value in --heap=lots (see --help)\n"},
+      {{"--heap=lots"},
+       "quirvan: bad value in --heap=lots: it takes a whole number of bytes (see --help)\n"},
       {{"--script=bad.txt"}, "quirvan: --script needs --headless"},
       {{"--headless", "--audio-out=no/such/a.wav"}, "quirvan: cannot write no/such/a.wav"},
   };
@@ -272,6 +273,10 @@ TEST(Runner, AnIssueNameThatIsNoFileIsNotFound) {
         {"-s", "KILL", "30", support::viewer_binary(), "--headless", "--script=keys.txt"}, dir);
     EXPECT_EQ(r.status, 1) << kind << r.err;
     EXPECT_NE(r.out.find("ERROR:No encuentro QUIRVAN.DAT"), std::string::npos) << kind << r.out;
+    EXPECT_NE(r.err.find(std::string(kind) == "pipe" ? "it is a named pipe, a device or a socket"
+                                                     : "it is a folder, not a file"),
+              std::string::npos)
+        << kind << r.err;
   }
 }
 

@@ -48,6 +48,12 @@ TEST_P(WindowFrames, EachPresentedFrameReachesTheObserverAsShown) {
   const support::XServer x;
   ASSERT_TRUE(x.running()) << x.error();
   setenv("DISPLAY", x.display().c_str(), 1);
+  // The renderer path on SDL's own software renderer, its window surface not
+  // on a hidden GL one: the same code without a GL driver, which differs from
+  // machine to machine and leaves allocations the sanitized build cannot tell
+  // from ours.
+  setenv("SDL_RENDER_DRIVER", "software", 1);
+  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
   pc::WindowOptions options;
   options.scale = 1;
   options.path = GetParam();
