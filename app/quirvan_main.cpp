@@ -221,6 +221,6 @@ int main(int argc, char* argv[]) {
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {
-    pc::out_of_memory(pc::kOutOfMemoryStatus, nullptr);
+    pc::out_of_memory(pc::Ending::machine_memory, _("the viewer"));
   }
 }

@@ -26,9 +26,6 @@ constexpr std::uint16_t kMusicTick = 0x0711;
 constexpr std::uint16_t kDigiPlay = 0x0688;
 constexpr std::uint16_t kDigiStop = 0x068F;
 
-// What the viewer ends with when a music image or a sample buffer cannot be had.
-constexpr int kNoMemoryForSound = 3;
-
 // "call=XXXX": how a trace line names the call.
 std::string call(std::uint16_t function) {
   char text[16];
@@ -66,7 +63,7 @@ std::uint16_t int66_0704(const void* image, std::uint32_t length) {
     return audio::music_register(static_cast<const std::uint8_t*>(image), length);
   } catch (const std::bad_alloc&) {
     // Port: the driver's copy of the image is the image's memory: its status.
-    pc::out_of_memory(kNoMemoryForSound, _("a music file"));
+    pc::out_of_memory(pc::Ending::sound_memory, _("a music file"));
   }
 }
 
@@ -114,6 +111,6 @@ void int66_0688(const Sonido* request) {
     audio::digi_play(samples, count, frequency);
   } catch (const std::bad_alloc&) {
     // Port: the driver's copy of the samples is the sample buffer's memory: its status.
-    pc::out_of_memory(kNoMemoryForSound, _("a sound effect"));
+    pc::out_of_memory(pc::Ending::sound_memory, _("a sound effect"));
   }
 }

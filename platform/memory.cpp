@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "i18n/translate.h"
-#include "platform/dos.h"
 #include "platform/process.h"
 
 namespace pc {
@@ -20,15 +19,6 @@ namespace pc {
 namespace {
 
 std::thread::id main_thread;
-
-void say(const char* what) {
-  if (what == nullptr) {
-    std::fputs(_("quirvan: not enough memory\n"), stderr);
-  } else {
-    std::fprintf(stderr, _("quirvan: not enough memory for %s\n"), what);
-  }
-  std::fflush(stderr);
-}
 
 [[noreturn]] void on_terminate() {
   bool memory = false;
@@ -43,7 +33,8 @@ void say(const char* what) {
     }
   }
   if (!memory) std::abort();  // not ours to say: as it would have been
-  say(nullptr);
+  // Plainly: the endings table's line would need memory to be said.
+  std::fputs(_("quirvan: not enough memory\n"), stderr);
   // Another thread may hold what the exit list waits for: only the main
   // thread puts the machine back, and only once.
   static bool restoring = false;
@@ -56,9 +47,8 @@ void say(const char* what) {
 
 }  // namespace
 
-void out_of_memory(int status, const char* what) {
-  say(what);
-  dos_exit(status);
+void out_of_memory(Ending ending, const std::string& what) {
+  end_with(ending, what);
 }
 
 void set_up_memory() {

@@ -4,16 +4,20 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+
+#include "platform/endings.h"
 
 namespace pc {
 
 // The status of a run that the host's memory failed, where no status of the
-// viewer's own says it (ENOMEM's number).
+// viewer's own says it (ENOMEM's number); the endings table's row for it.
 constexpr int kOutOfMemoryStatus = 12;
 
-// "quirvan: not enough memory for WHAT" on standard error, then the exit
-// list and `status`. Main thread only.
-[[noreturn]] void out_of_memory(int status, const char* what);
+// Ends the run with the row of `ending` (Ending::sound_memory, the viewer's 3,
+// or Ending::machine_memory, 12), whose line says "not enough memory for
+// WHAT". Main thread only.
+[[noreturn]] void out_of_memory(Ending ending, const std::string& what);
 
 // Call first, on the main thread. Every thread allocates from one heap, so
 // that the room left under a limit is what it seems (a thread's own heap

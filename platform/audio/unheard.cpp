@@ -54,7 +54,7 @@ void start_unheard() {
     // A thread is memory for its stack: without it the music would never move.
     unheard_running = false;
     const std::string what = i18n::format(_("a thread for the sound (%s)"), e.what());
-    pc::out_of_memory(pc::kOutOfMemoryStatus, what.c_str());
+    pc::out_of_memory(pc::Ending::machine_memory, what);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/audio/mixer.h"
 #include "platform/audio/soundfont.h"
 #include "platform/audio/xmi_parser.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/xmi_fixture.h"
 
 namespace {
@@ -135,15 +136,6 @@ TEST(SynthSilence, NothingRenderedOnceTheTailsHaveDied) {
   synth.send(0x90, 64, 100);
   EXPECT_TRUE(block_sounds());
 }
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUIRVAN_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QUIRVAN_UNDER_ASAN 1
-#endif
 
 // Limits the address space to what is mapped now and `room` more.
 void leave_room(std::size_t room) {
