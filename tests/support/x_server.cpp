@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -64,6 +65,42 @@ XServer::~XServer() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   waitpid(pid_, nullptr, 0);
+}
+
+namespace {
+
+std::string output_of(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+    pclose(pipe);
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+std::string xdotool(const XServer& x, const std::string& words) {
+  return output_of("DISPLAY=" + x.display() + " '" XDOTOOL "' " + words + " 2>/dev/null");
+}
+
+}  // namespace
+
+bool have_xdotool() {
+  return !std::string(XDOTOOL).empty();
+}
+
+std::string find_window(const XServer& x, const std::string& name) {
+  const std::string found = xdotool(x, "search --onlyvisible --name '" + name + "'");
+  return found.substr(0, found.find('\n'));
+}
+
+void press(const XServer& x, const std::string& window, const std::string& keys) {
+  xdotool(x, "key --window " + window + " " + keys);
+}
+
+std::string window_name(const XServer& x, const std::string& window) {
+  return xdotool(x, "getwindowname " + window);
 }
 
 }  // namespace support

@@ -4,14 +4,9 @@
 // instruments from the SoundFont. Each limit is a test of its own, so that
 // they run side by side. The sanitized suite leaves them out: the sanitizers
 // take more address space than any of these limits.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -89,84 +84,37 @@ TEST_P(Headless, EndsWithAStatusOfItsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(MemorySweep, Headless, ::testing::ValuesIn(kLimitsMiB), name_of);
 
-std::string output_of(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-    pclose(pipe);
-  }
-  return out;
-}
-
 class Window : public ::testing::TestWithParam<int> {};
 
 // The disclaimer answered on the terminal, then the title, a section with
 // its own music and back, and F10, from the window's keyboard.
 TEST_P(Window, EndsWithAStatusOfItsOwn) {
-  if (std::string(XDOTOOL).empty()) GTEST_SKIP() << "needs xdotool";
+  if (!support::have_xdotool()) GTEST_SKIP() << "needs xdotool";
   const support::XServer x;
   ASSERT_TRUE(x.running()) << x.error();
   const fs::path dir = support::fresh_dir("memory_window");
   support::write_issue_file(dir, authoring::write_issue(issue_with_music()));
   support::write_file(dir / "keys.txt", "s");
-  const std::vector<std::string> words =
-      limited(GetParam(), {"--console=terminal", "--file=" + (dir / "QUIRVAN1.DAT").string()});
-  const std::string err = (dir / "err.txt").string();
-  const std::string state = (dir / "state").string();
-  std::fflush(nullptr);
-  const pid_t viewer = fork();
-  if (viewer == 0) {
-    const int in = open((dir / "keys.txt").c_str(), O_RDONLY);
-    const int out = open("/dev/null", O_WRONLY);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || e < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(e, 2) < 0)
-      _exit(126);
-    setenv("DISPLAY", x.display().c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("XDG_STATE_HOME", state.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", state.c_str(), 1);
-    std::vector<char*> argv = {const_cast<char*>("/bin/sh")};
-    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    execv("/bin/sh", argv.data());
-    _exit(127);
-  }
-  ASSERT_GT(viewer, 0);
-  int raw = 0;
-  bool reaped = false;
-  const auto ended = [&] {
-    if (!reaped) reaped = waitpid(viewer, &raw, WNOHANG) == viewer;
-    return reaped;
-  };
+  support::Running viewer(
+      "/bin/sh",
+      limited(GetParam(), {"--console=terminal", "--file=" + (dir / "QUIRVAN1.DAT").string()}), dir,
+      (dir / "keys.txt").string(), x.display());
+  ASSERT_GT(viewer.pid(), 0);
   // The window, unless the run ends before it can have one.
-  const std::string xdotool = "DISPLAY=" + x.display() + " '" XDOTOOL "' ";
   std::string window;
-  for (int i = 0; i < 100 && window.empty(); ++i) {
-    if (ended()) break;
-    window = output_of(xdotool + "search --onlyvisible --name '^QUIRVAN' 2>/dev/null | head -n 1");
-    while (!window.empty() && window.back() == '\n') window.pop_back();
+  for (int i = 0; i < 100 && window.empty() && !viewer.ended(); ++i) {
+    window = support::find_window(x, "^QUIRVAN");
     if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   if (!window.empty()) {
     for (const char* step : {"space", "Down Return", "Escape", "F10"}) {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      output_of(xdotool + "key --window " + window + " " + step + " 2>/dev/null");
+      support::press(x, window, step);
     }
   }
   // A run that does not end by itself is a failure as much as a signal is.
-  for (int i = 0; i < 300 && !ended(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  if (!ended()) {
-    kill(viewer, SIGKILL);
-    waitpid(viewer, &raw, 0);
-    ADD_FAILURE() << "at " << GetParam() << " MiB the viewer did not end\n"
-                  << support::read_file(err);
-    return;
-  }
-  support::Outcome r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-  r.err = support::read_file(err);
+  const support::Outcome r = viewer.finish(30);
+  ASSERT_NE(r.status, -1) << "at " << GetParam() << " MiB the viewer did not end\n" << r.err;
   EXPECT_TRUE(ends_as_its_own(r, GetParam()));
   if (GetParam() == 256) {
     EXPECT_EQ(r.status, 0) << r.err;
