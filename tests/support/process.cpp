@@ -105,6 +105,16 @@ std::filesystem::path private_xdg_dir() {
 
 }  // namespace
 
+std::string output_of(const std::string& command) {
+  std::string out;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+    pclose(pipe);
+  }
+  return out;
+}
+
 Running::Running(const std::string& program, const std::vector<std::string>& args,
                  const std::filesystem::path& dir, const std::string& input,
                  const std::string& display, const std::vector<std::string>& environment)

@@ -30,6 +30,9 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
                     const std::string& display = {},
                     const std::vector<std::string>& environment = {});
 
+// What a shell command line writes on its standard output, as it wrote it.
+std::string output_of(const std::string& command);
+
 // A program started as run_program starts it and left to run, so that the
 // test can act on it meanwhile (keys in its window, a signal).
 class Running {

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/process.h"
+
 namespace support {
 
 namespace {
@@ -69,19 +71,11 @@ XServer::~XServer() {
 
 namespace {
 
-std::string output_of(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-    pclose(pipe);
-  }
+std::string xdotool(const XServer& x, const std::string& words) {
+  std::string out =
+      output_of("DISPLAY=" + x.display() + " '" XDOTOOL "' " + words + " 2>/dev/null");
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
-}
-
-std::string xdotool(const XServer& x, const std::string& words) {
-  return output_of("DISPLAY=" + x.display() + " '" XDOTOOL "' " + words + " 2>/dev/null");
 }
 
 }  // namespace

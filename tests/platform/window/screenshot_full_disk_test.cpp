@@ -10,8 +10,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <set>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
