@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -107,6 +108,10 @@ TEST_P(ShotOnAFullDisk, LeavesNothingCutShortAndSaysWhereItWent) {
     program = support::viewer_binary();
     environment.push_back("LD_PRELOAD=" FULL_DISK);
     environment.push_back("QUIRVAN_FULL_FOLDER=" + full.string());
+    // A sanitized viewer (scripts/fuzz.sh) takes a library loaded before its runtime.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    environment.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                          ":verify_asan_link_order=0");
   }
   args.insert(args.end(), viewer_args.begin(), viewer_args.end());
   support::Running viewer(program, args, tmpfs ? fs::path() : full, "/dev/null", x.display(),
