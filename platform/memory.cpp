@@ -20,6 +20,8 @@ namespace {
 
 std::thread::id main_thread;
 
+// Port: an allocation failure that nothing caught aborted the run; it is said
+// and ends with a status instead.
 [[noreturn]] void on_terminate() {
   bool memory = false;
   if (const std::exception_ptr failure = std::current_exception()) {
@@ -55,6 +57,7 @@ void set_up_memory() {
   main_thread = std::this_thread::get_id();
   std::set_terminate(on_terminate);
 #ifdef __GLIBC__
+  // Port: one heap for every thread, so that the room left can be told.
   mallopt(M_ARENA_MAX, 1);
 #endif
 }

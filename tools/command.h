@@ -46,9 +46,8 @@ int check_command(const Args& args);
 int export_command(const Args& args);
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path);
-std::string read_text(const std::filesystem::path& path);
-// The same for a file that may hold at most `most` bytes; nothing for a larger
-// one, found before it is read.
+// A text file that may hold at most `most` bytes; nothing for a larger one,
+// found before it is read.
 std::optional<std::string> read_text_at_most(const std::filesystem::path& path, std::size_t most);
 // Writes through a temporary file, so a failure never leaves half a file.
 void write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);

@@ -21,11 +21,6 @@ std::vector<std::uint8_t> read_file(const fs::path& path) {
   return bytes;
 }
 
-std::string read_text(const fs::path& path) {
-  const auto bytes = read_file(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 std::optional<std::string> read_text_at_most(const fs::path& path, std::size_t most) {
   // Judged before anything is read, and read no further than the limit, in
   // case the size said is not what comes.
