@@ -4,7 +4,8 @@
 // top and of the bottom half of the window are not black (-1 -1 when the
 // frame went through the renderer, whose pixels are not ours to read), then
 // how many pixels were drawn for it: those of the window updated, or through
-// the renderer those written into its textures since the last frame.
+// the renderer those written into its textures since the last frame; then how
+// many times SDL scaled a surface for it.
 // The time is the viewer's own clock as it last read it before the frame: the
 // moment it decided to show it. The time of the call itself would move with
 // how long drawing took and how late a loaded machine ran the process.
@@ -38,6 +39,7 @@ long long decided_us() {
 }
 
 long long written_to_textures = 0;
+long scaled_by_sdl = 0;
 
 void log_frame(long long time, long top, long bottom, long long drawn) {
   static std::FILE* log = [] {
@@ -45,7 +47,8 @@ void log_frame(long long time, long top, long bottom, long long drawn) {
     return path != nullptr ? std::fopen(path, "a") : nullptr;
   }();
   if (log == nullptr) return;
-  std::fprintf(log, "%lld %ld %ld %lld\n", time, top, bottom, drawn);
+  std::fprintf(log, "%lld %ld %ld %lld %ld\n", time, top, bottom, drawn, scaled_by_sdl);
+  scaled_by_sdl = 0;
   std::fflush(log);
 }
 
@@ -90,6 +93,23 @@ extern "C" int SDL_LockTexture(SDL_Texture* texture, const SDL_Rect* rect, void*
   }
   written_to_textures += static_cast<long long>(w) * h;
   return next != nullptr ? next(texture, rect, pixels, pitch) : -1;
+}
+
+extern "C" int SDL_UpperBlitScaled(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst,
+                                   SDL_Rect* dstrect) {
+  static const auto next =
+      real<int (*)(SDL_Surface*, const SDL_Rect*, SDL_Surface*, SDL_Rect*)>("SDL_UpperBlitScaled");
+  ++scaled_by_sdl;
+  return next != nullptr ? next(src, srcrect, dst, dstrect) : -1;
+}
+
+extern "C" int SDL_SoftStretchLinear(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst,
+                                     const SDL_Rect* dstrect) {
+  static const auto next =
+      real<int (*)(SDL_Surface*, const SDL_Rect*, SDL_Surface*, const SDL_Rect*)>(
+          "SDL_SoftStretchLinear");
+  ++scaled_by_sdl;
+  return next != nullptr ? next(src, srcrect, dst, dstrect) : -1;
 }
 
 extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {

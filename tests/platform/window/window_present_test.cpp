@@ -23,6 +23,7 @@ struct Frame {
   long long time = 0;          // microseconds
   long top = -1, bottom = -1;  // pixels not black in each half; -1: not known
   long long drawn = -1;        // pixels drawn for the frame
+  long scaled = -1;            // surfaces SDL scaled for it
 };
 
 // The frames logged; a line of one word (written by the test's script) starts
@@ -34,7 +35,7 @@ std::vector<Frame> read_frames(const fs::path& log, std::vector<int>* stretches 
   for (std::string line; std::getline(in, line);) {
     std::istringstream fields(line);
     Frame f;
-    if (fields >> f.time >> f.top >> f.bottom >> f.drawn) {
+    if (fields >> f.time >> f.top >> f.bottom >> f.drawn >> f.scaled) {
       frames.push_back(f);
       if (stretches != nullptr) ++stretches->back();
     } else if (stretches != nullptr) {
@@ -99,7 +100,7 @@ TEST(WindowPresent, AtMostOncePerRefreshDuringTheSixteenColourFlash) {
                         << "'" << XDOTOOL
                         << "' key --window \"$window\" f\n"
                         // The flash's first frames, then a second for the rest.
-                        << "until_logged 'NF == 4 {n++} END {exit n < 3}'\n"
+                        << "until_logged 'NF == 5 {n++} END {exit n < 3}'\n"
                         << "sleep 1; kill \"$viewer\"; wait \"$viewer\"\n"
                         << "exit 0\n";
   ASSERT_EQ(run_in_xvfb(script), 0) << script;
@@ -138,7 +139,7 @@ TEST(WindowPresent, TheWaitCaptionReachesTheWindowWhileTheIssueLoads) {
                         << "' --console=terminal D M --scale=1 < keys > out 2> err &\n"
                         << kAnswerTheDisclaimer
                         // The caption alone, or a frame through the renderer.
-                        << "until_logged 'NF == 4 && (($2 > 0 && $3 == 0) || $2 < 0) {found = 1}"
+                        << "until_logged 'NF == 5 && (($2 > 0 && $3 == 0) || $2 < 0) {found = 1}"
                         << " END {exit !found}'\n"
                         << "kill \"$viewer\"; wait \"$viewer\"\n"
                         << "exit 0\n";
@@ -176,13 +177,13 @@ TEST(WindowPresent, NothingWhileTheWindowIsHidden) {
                         << "' key --window \"$window\" a\n"
                         // More than ten frames of the menu before it is hidden.
                         << "from=$(cat '" << log.string() << "' 2>/dev/null | wc -l)\n"
-                        << "until_logged -v from=\"$from\" 'NR > from && NF == 4 {n++}"
+                        << "until_logged -v from=\"$from\" 'NR > from && NF == 5 {n++}"
                         << " END {exit n <= 10}'\n"
                         << "'" << XDOTOOL << "' windowunmap --sync \"$window\"\n"
                         << "echo hidden >> '" << log.string() << "'\n"
                         << "sleep 1.5; echo shown >> '" << log.string() << "'\n"
                         << "'" << XDOTOOL << "' windowmap --sync \"$window\"\n"
-                        << "until_logged 'seen && NF == 4 {n++} $0 == \"shown\" {seen = 1}"
+                        << "until_logged 'seen && NF == 5 {n++} $0 == \"shown\" {seen = 1}"
                         << " END {exit n <= 5}'\n"
                         << "kill \"$viewer\"; wait \"$viewer\"\n"
                         << "exit 0\n";
@@ -226,7 +227,7 @@ TEST_P(WindowTextScreen, ABlinkDrawsTheCursorsCellAlone) {
                         << " '" << support::viewer_binary()
                         << "' --console=window --scale=2 < /dev/null > out 2> err &\n"
                         << "viewer=$!\n"
-                        << "until_logged 'NF == 4 {n++} END {exit n < 8}'\n"
+                        << "until_logged 'NF == 5 {n++} END {exit n < 8}'\n"
                         << "echo ending >> '" << log.string() << "'\n"
                         << "kill \"$viewer\"; wait \"$viewer\"\n"
                         << "exit 0\n";
@@ -235,11 +236,16 @@ TEST_P(WindowTextScreen, ABlinkDrawsTheCursorsCellAlone) {
   std::vector<int> stretches;
   const std::vector<Frame> frames = read_frames(log, &stretches);
   ASSERT_GE(stretches[0], 8) << support::read_file(dir / "err");
-  // The first frames draw the window whole; the blinks after them, one cell.
-  // (The ending's last words, after the kill, draw it whole again.)
-  for (std::size_t i = 4; i < static_cast<std::size_t>(stretches[0]); ++i) {
-    EXPECT_GT(frames[i].drawn, 0) << "frame " << i;
-    EXPECT_LE(frames[i].drawn, c.most_drawn) << "frame " << i;
+  // The first frames draw the window whole (as often as it is exposed); from
+  // the first blink on, each draws one cell. (The ending's last words, after
+  // the kill, draw it whole again.)
+  const auto first_blink =
+      std::find_if(frames.begin(), frames.begin() + stretches[0],
+                   [&](const Frame& f) { return f.drawn > 0 && f.drawn <= c.most_drawn; });
+  ASSERT_LE(first_blink - frames.begin(), 4) << "no frame draws less than the whole window";
+  for (auto f = first_blink; f != frames.begin() + stretches[0]; ++f) {
+    EXPECT_GT(f->drawn, 0) << "frame " << f - frames.begin();
+    EXPECT_LE(f->drawn, c.most_drawn) << "frame " << f - frames.begin();
   }
   fs::remove_all(dir);
 }
@@ -250,5 +256,47 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TextPath{"surface", "", 8 * 16 * 4},
                     TextPath{"renderer", "SDL_RENDER_DRIVER=software", 8 * 16}),
     [](const testing::TestParamInfo<TextPath>& p) { return std::string(p.param.name); });
+
+// Fit in a window of no whole multiple: the menu's palette turns every tick,
+// and each frame is drawn in one pass over the whole picture, SDL scaling no
+// surface for it (a zoomed surface and its stretch cost ten times as much).
+TEST(WindowPresent, FitIsDrawnInOnePass) {
+  if (std::string(XVFB_RUN).empty() || std::string(XDOTOOL).empty())
+    GTEST_SKIP() << "needs xvfb-run and xdotool";
+  const fs::path dir = support::fixture_dir("window_fit");
+  const fs::path log = dir / "presents.txt";
+  const fs::path script = dir / "run.sh";
+  fs::create_directories(dir / "state" / "quirvan");
+  std::ofstream(dir / "state" / "quirvan" / "window.toml") << "width = 1000\nheight = 750\n";
+  std::ofstream(script) << script_start(dir, log) << "SDL_AUDIODRIVER=dummy"
+                        << " LD_PRELOAD='" << PRESENT_COUNTER << "'"
+                        << " QUIRVAN_PRESENT_LOG='" << log.string() << "'"
+                        << " XDG_CONFIG_HOME='" << (dir / "config").string() << "'"
+                        << " XDG_STATE_HOME='" << (dir / "state").string() << "'"
+                        << " '" << support::viewer_binary()
+                        << "' --console=terminal --scaling=fit D M < keys > out 2> err &\n"
+                        << kAnswerTheDisclaimer << "window=$(timeout 20 '" << XDOTOOL
+                        << "' search --sync --name '^QUIRVAN$'"
+                        << " | head -n 1) || exit 4\n"
+                        << "sleep 1; '" << XDOTOOL << "' key --window \"$window\" a\n"
+                        << "sleep 1; echo menu >> '" << log.string() << "'\n"
+                        << "until_logged 'seen && NF == 5 {n++} $0 == \"menu\" {seen = 1}"
+                        << " END {exit n < 10}'\n"
+                        << "kill \"$viewer\"; wait \"$viewer\"\n"
+                        << "exit 0\n";
+  ASSERT_EQ(run_in_xvfb(script), 0) << script;
+
+  std::vector<int> stretches;
+  const std::vector<Frame> frames = read_frames(log, &stretches);
+  ASSERT_GE(stretches.size(), 2u);
+  ASSERT_GE(stretches[1], 10) << support::read_file(dir / "err");
+  if (std::none_of(frames.begin(), frames.end(), [](const Frame& f) { return f.top >= 0; }))
+    GTEST_SKIP() << "the window presents through the GPU here";
+  for (auto f = frames.begin() + stretches[0]; f != frames.begin() + stretches[0] + 10; ++f) {
+    EXPECT_EQ(f->drawn, 1000 * 750) << "frame " << f - frames.begin();
+    EXPECT_EQ(f->scaled, 0) << "frame " << f - frames.begin();
+  }
+  fs::remove_all(dir);
+}
 
 }  // namespace
