@@ -73,6 +73,23 @@ int run_in_xvfb(const fs::path& script, const std::string& screen = "1024x768x24
 // After the viewer's line: the pipe opened, and S answers the disclaimer.
 constexpr const char* kAnswerTheDisclaimer = "viewer=$!\nexec 3> keys\nprintf S >&3\n";
 
+// The viewer started in the background in `dir` with `args`, its frames
+// logged, none of the user's settings; `environment` sets more variables,
+// `more_preloaded` loads more libraries (each after a ":").
+std::string viewer_line(const fs::path& dir, const fs::path& log, const std::string& args,
+                        const std::string& input = "keys", const std::string& environment = "",
+                        const std::string& more_preloaded = "") {
+  return "SDL_AUDIODRIVER=dummy " + environment + " LD_PRELOAD='" PRESENT_COUNTER + more_preloaded +
+         "' QUIRVAN_PRESENT_LOG='" + log.string() + "' XDG_CONFIG_HOME='" +
+         (dir / "config").string() + "' XDG_STATE_HOME='" + (dir / "state").string() + "' '" +
+         support::viewer_binary() + "' " + args + " < " + input + " > out 2> err &\n";
+}
+
+// Once the window shows: a key leaves the title for the menu.
+constexpr const char* kLeaveTheTitle = "window=$(timeout 20 '" XDOTOOL
+                                       "' search --sync --name '^QUIRVAN$' | head -n 1) || exit 4\n"
+                                       "sleep 1; '" XDOTOOL "' key --window \"$window\" a\n";
+
 TEST(WindowPresent, AtMostOncePerRefreshDuringTheSixteenColourFlash) {
   if (std::string(XVFB_RUN).empty() || std::string(XDOTOOL).empty())
     GTEST_SKIP() << "needs xvfb-run and xdotool";
@@ -85,18 +102,9 @@ TEST(WindowPresent, AtMostOncePerRefreshDuringTheSixteenColourFlash) {
   const fs::path log = dir / "presents.txt";
   const fs::path script = dir / "run.sh";
   // S answers the disclaimer from the pipe; a key leaves the title, F flashes.
-  std::ofstream(script) << script_start(dir, log) << "SDL_AUDIODRIVER=dummy"
-                        << " XDG_CONFIG_HOME='" << (dir / "config").string() << "'"
-                        << " XDG_STATE_HOME='" << (dir / "state").string() << "'"
-                        << " LD_PRELOAD='" << PRESENT_COUNTER << "'"
-                        << " QUIRVAN_PRESENT_LOG='" << log.string() << "'"
-                        << " '" << support::viewer_binary()
-                        << "' --console=terminal B < keys > out 2> err &\n"
-                        << kAnswerTheDisclaimer << "window=$(timeout 20 '" << XDOTOOL
-                        << "' search --sync --name '^QUIRVAN$'"
-                        << " | head -n 1) || exit 4\n"
-                        << "sleep 1; '" << XDOTOOL << "' key --window \"$window\" a\n"
-                        << "sleep 1; : > '" << log.string() << "'\n"
+  std::ofstream(script) << script_start(dir, log) << viewer_line(dir, log, "--console=terminal B")
+                        << kAnswerTheDisclaimer << kLeaveTheTitle << "sleep 1; : > '"
+                        << log.string() << "'\n"
                         << "'" << XDOTOOL
                         << "' key --window \"$window\" f\n"
                         // The flash's first frames, then a second for the rest.
@@ -129,14 +137,9 @@ TEST(WindowPresent, TheWaitCaptionReachesTheWindowWhileTheIssueLoads) {
   const fs::path script = dir / "run.sh";
   // The issue read as from a slow disk: the caption drawn before the index
   // is read stays on screen for some refreshes, with no wait in between.
-  std::ofstream(script) << script_start(dir, log) << "SDL_AUDIODRIVER=dummy"
-                        << " LD_PRELOAD='" << PRESENT_COUNTER << ":" << SLOW_DISK << "'"
-                        << " QUIRVAN_PRESENT_LOG='" << log.string() << "'"
-                        << " QUIRVAN_SLOW_READS=3000"
-                        << " XDG_CONFIG_HOME='" << (dir / "config").string() << "'"
-                        << " XDG_STATE_HOME='" << (dir / "state").string() << "'"
-                        << " '" << support::viewer_binary()
-                        << "' --console=terminal D M --scale=1 < keys > out 2> err &\n"
+  std::ofstream(script) << script_start(dir, log)
+                        << viewer_line(dir, log, "--console=terminal D M --scale=1", "keys",
+                                       "QUIRVAN_SLOW_READS=3000", std::string(":") + SLOW_DISK)
                         << kAnswerTheDisclaimer
                         // The caption alone, or a frame through the renderer.
                         << "until_logged 'NF == 5 && (($2 > 0 && $3 == 0) || $2 < 0) {found = 1}"
@@ -163,18 +166,10 @@ TEST(WindowPresent, NothingWhileTheWindowIsHidden) {
   const fs::path log = dir / "presents.txt";
   const fs::path script = dir / "run.sh";
   // The menu's palette turns every tick: a frame each tick while shown.
-  std::ofstream(script) << script_start(dir, log) << "SDL_AUDIODRIVER=dummy"
-                        << " LD_PRELOAD='" << PRESENT_COUNTER << "'"
-                        << " QUIRVAN_PRESENT_LOG='" << log.string() << "'"
-                        << " XDG_CONFIG_HOME='" << (dir / "config").string() << "'"
-                        << " XDG_STATE_HOME='" << (dir / "state").string() << "'"
-                        << " '" << support::viewer_binary()
-                        << "' --console=terminal D M --scale=1 < keys > out 2> err &\n"
-                        << kAnswerTheDisclaimer << "window=$(timeout 20 '" << XDOTOOL
-                        << "' search --sync --name '^QUIRVAN$'"
-                        << " | head -n 1) || exit 4\n"
-                        << "sleep 1; '" << XDOTOOL
-                        << "' key --window \"$window\" a\n"
+  std::ofstream(script) << script_start(dir, log)
+                        << viewer_line(dir, log, "--console=terminal D M --scale=1")
+                        << kAnswerTheDisclaimer
+                        << kLeaveTheTitle
                         // More than ten frames of the menu before it is hidden.
                         << "from=$(cat '" << log.string() << "' 2>/dev/null | wc -l)\n"
                         << "until_logged -v from=\"$from\" 'NR > from && NF == 5 {n++}"
@@ -219,13 +214,9 @@ TEST_P(WindowTextScreen, ABlinkDrawsTheCursorsCellAlone) {
   const fs::path log = dir / "presents.txt";
   const fs::path script = dir / "run.sh";
   // The disclaimer in the window, at scale 2: a blink every 16 frames of 70 Hz.
-  std::ofstream(script) << script_start(dir, log) << "SDL_AUDIODRIVER=dummy " << c.environment
-                        << " LD_PRELOAD='" << PRESENT_COUNTER << "'"
-                        << " QUIRVAN_PRESENT_LOG='" << log.string() << "'"
-                        << " XDG_CONFIG_HOME='" << (dir / "config").string() << "'"
-                        << " XDG_STATE_HOME='" << (dir / "state").string() << "'"
-                        << " '" << support::viewer_binary()
-                        << "' --console=window --scale=2 < /dev/null > out 2> err &\n"
+  std::ofstream(script) << script_start(dir, log)
+                        << viewer_line(dir, log, "--console=window --scale=2", "/dev/null",
+                                       c.environment)
                         << "viewer=$!\n"
                         << "until_logged 'NF == 5 {n++} END {exit n < 8}'\n"
                         << "echo ending >> '" << log.string() << "'\n"
@@ -268,18 +259,10 @@ TEST(WindowPresent, FitIsDrawnInOnePass) {
   const fs::path script = dir / "run.sh";
   fs::create_directories(dir / "state" / "quirvan");
   std::ofstream(dir / "state" / "quirvan" / "window.toml") << "width = 1000\nheight = 750\n";
-  std::ofstream(script) << script_start(dir, log) << "SDL_AUDIODRIVER=dummy"
-                        << " LD_PRELOAD='" << PRESENT_COUNTER << "'"
-                        << " QUIRVAN_PRESENT_LOG='" << log.string() << "'"
-                        << " XDG_CONFIG_HOME='" << (dir / "config").string() << "'"
-                        << " XDG_STATE_HOME='" << (dir / "state").string() << "'"
-                        << " '" << support::viewer_binary()
-                        << "' --console=terminal --scaling=fit D M < keys > out 2> err &\n"
-                        << kAnswerTheDisclaimer << "window=$(timeout 20 '" << XDOTOOL
-                        << "' search --sync --name '^QUIRVAN$'"
-                        << " | head -n 1) || exit 4\n"
-                        << "sleep 1; '" << XDOTOOL << "' key --window \"$window\" a\n"
-                        << "sleep 1; echo menu >> '" << log.string() << "'\n"
+  std::ofstream(script) << script_start(dir, log)
+                        << viewer_line(dir, log, "--console=terminal --scaling=fit D M")
+                        << kAnswerTheDisclaimer << kLeaveTheTitle << "sleep 1; echo menu >> '"
+                        << log.string() << "'\n"
                         << "until_logged 'seen && NF == 5 {n++} $0 == \"menu\" {seen = 1}"
                         << " END {exit n < 10}'\n"
                         << "kill \"$viewer\"; wait \"$viewer\"\n"
