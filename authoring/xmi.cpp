@@ -1,8 +1,11 @@
 #include "authoring/xmi.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "authoring/printable.h"
+#include "platform/audio/sequencer.h"
 #include "platform/audio/xmi_parser.h"
 
 namespace authoring {
@@ -13,6 +16,20 @@ using Span = std::span<const std::uint8_t>;
 std::uint32_t be32(Span in, std::size_t at) {
   return std::uint32_t{in[at]} << 24 | std::uint32_t{in[at + 1]} << 16 |
          std::uint32_t{in[at + 2]} << 8 | in[at + 3];
+}
+
+// Some seconds of playing for every sequence of a real image, skipping the waits.
+constexpr std::uint64_t kPlayThroughEvents = std::uint64_t{1} << 22;
+
+// "1:02.50": where an author finds it in a MIDI editor.
+std::string clock_time(std::uint64_t interval) {
+  const std::uint64_t hundredths = interval * 100 / kXmiIntervalsPerSecond;
+  char text[32];
+  std::snprintf(text, sizeof text, "%llu:%02llu.%02llu",
+                static_cast<unsigned long long>(hundredths / 6000),
+                static_cast<unsigned long long>(hundredths / 100 % 60),
+                static_cast<unsigned long long>(hundredths % 100));
+  return text;
 }
 
 // The first fault is the one worth reading; later ones often follow from it.
@@ -134,6 +151,32 @@ XmiEvents decode_xmi_events(Span in) {
   }
   if (!out.ended) out.error = "no end-of-track event";
   return out;
+}
+
+std::vector<XmiPlayNote> play_through_xmi(Span image) {
+  using audio::Sequencer;
+  std::vector<XmiPlayNote> notes;
+  std::uint64_t budget = kPlayThroughEvents;
+  const std::vector<audio::xmi::Sequence> sequences =
+      audio::xmi::parse_image(image.data(), image.size());
+  for (std::size_t k = 0; k < sequences.size() && budget > 0; ++k) {
+    const Sequencer::Survey survey = Sequencer::survey(sequences[k], budget);
+    budget -= std::min(budget, survey.events);
+    if (survey.runaway) {
+      notes.push_back({k, true,
+                       "never waits: at " + clock_time(*survey.runaway) + " it plays more than " +
+                           std::to_string(Sequencer::kMaxEventsPerInterval) +
+                           " events in one interval (a loop with no time in it), and the "
+                           "viewer stops it there"});
+    } else if (survey.crowded) {
+      notes.push_back({k, false,
+                       "has " + std::to_string(Sequencer::kMaxNotes + 1) + " notes at once at " +
+                           clock_time(survey.crowded->interval) + " (MIDI channel " +
+                           std::to_string(survey.crowded->channel + 1) + "): the viewer holds " +
+                           std::to_string(Sequencer::kMaxNotes) + " and ends the oldest early"});
+    }
+  }
+  return notes;
 }
 
 }  // namespace authoring

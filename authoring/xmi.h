@@ -1,6 +1,7 @@
 // A small XMI reader: the container's sequences and the events of each.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -38,5 +39,17 @@ struct XmiEvents {
 };
 
 XmiEvents decode_xmi_events(std::span<const std::uint8_t> events);
+
+// What the music driver's own sequencer meets playing a sequence through: a
+// fault where it never waits (the viewer stops it there), a warning where more
+// notes sound at once than the driver's 32 (the oldest is ended early).
+struct XmiPlayNote {
+  std::size_t sequence = 0;
+  bool fault = false;
+  std::string text;  // follows the sequence's name: "never waits: ..."
+};
+// Every sequence of the image, in order, within one budget of events played,
+// so that a damaged image cannot take long; past it, the rest go unchecked.
+std::vector<XmiPlayNote> play_through_xmi(std::span<const std::uint8_t> image);
 
 }  // namespace authoring

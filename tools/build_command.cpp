@@ -30,8 +30,10 @@ constexpr const char* kHelp =
     "title picture (PNG or BMP, 640 x 480), the phrases, the five sounds (WAV or any\n"
     "format libsndfile reads), up to ten music files (.xmi as it is, or Standard MIDI\n"
     "files, one sequence each) and the sections in menu order. Paths are relative to\n"
-    "the manifest's folder. Warnings and progress go to standard error; every\n"
-    "mistake found is listed (up to 50) before the build stops.\n"
+    "the manifest's folder. Each music sequence is played through the viewer's\n"
+    "sequencer: one that never waits is refused, more than 32 notes at once warned\n"
+    "about. Warnings and progress go to standard error; every mistake found is\n"
+    "listed (up to 50) before the build stops.\n"
     "Settings: [issue] dither, reflow, repeat_color; [[section]] reflow,\n"
     "repeat_color, keep_long_lines.\n"
     "See docs/issue-format.md for the manifest and the article markup.\n";
@@ -256,6 +258,7 @@ std::optional<std::vector<std::uint8_t>> read_music(const Manifest& m, const tom
   std::vector<std::uint8_t> image;
   if (t.empty()) return image;  // an absent file, position and length 0
   std::string name;
+  std::vector<std::string> sequence_names;  // what the author calls each sequence
   if (t.contains("xmi") == t.contains("midi")) {
     m.fail(&t, where + ": give either 'xmi' or 'midi'");
   }
@@ -267,6 +270,9 @@ std::optional<std::vector<std::uint8_t>> read_music(const Manifest& m, const tom
     const authoring::XmiImage parsed = authoring::parse_xmi(image);
     if (!parsed.error.empty()) throw Failure(name + ": not a usable XMI image: " + parsed.error);
     sequences = static_cast<int>(parsed.sequences.size());
+    for (std::size_t k = 0; k < parsed.sequences.size(); ++k) {
+      sequence_names.push_back(name + ": sequence " + std::to_string(k));
+    }
   } else {
     const toml::array* list = t["midi"].as_array();
     if (list == nullptr || list->empty()) {
@@ -281,8 +287,13 @@ std::optional<std::vector<std::uint8_t>> read_music(const Manifest& m, const tom
       name = path.string();
       progress("converting " + name);
       try {
-        for (auto& s : authoring::xmi_events_from_smf(read_file(path), name)) {
-          all.push_back(std::move(s));
+        std::vector<std::vector<std::uint8_t>> converted =
+            authoring::xmi_events_from_smf(read_file(path), name);
+        for (std::size_t k = 0; k < converted.size(); ++k) {
+          sequence_names.push_back(name + (converted.size() > 1
+                                               ? " (its track " + std::to_string(k) + ")"
+                                               : std::string()));
+          all.push_back(std::move(converted[k]));
         }
       } catch (const std::runtime_error& e) {
         m.note(e.what());  // and on to the next file, which may have its own mistakes
@@ -297,6 +308,17 @@ std::optional<std::vector<std::uint8_t>> read_music(const Manifest& m, const tom
   if (image.size() > kMaxMusicBytes) {
     throw Failure(name + ": the music image is " + std::to_string(image.size()) +
                   " bytes, over the 65535 the viewer loads");
+  }
+  for (const authoring::XmiPlayNote& note : authoring::play_through_xmi(image)) {
+    const std::string who = note.sequence < sequence_names.size()
+                                ? sequence_names[note.sequence]
+                                : name + ": sequence " + std::to_string(note.sequence);
+    const std::string text = who + " " + note.text;
+    if (note.fault) {
+      m.note(text);
+    } else {
+      warn(text);
+    }
   }
   return image;
 }

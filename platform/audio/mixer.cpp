@@ -61,6 +61,7 @@ std::array<float, 2 * kChunkFrames> music_buffer;
 std::array<float, kChunkFrames> digital_buffer;
 OutputStage output_stage;
 int volume_percent = 100;
+bool told_ran_away = false;  // said once for each sequence started
 
 // The synthesizer comes with the first music registered: never when the
 // viewer plays none. Main thread, but for the loader while it runs.
@@ -233,6 +234,7 @@ std::uint16_t music_register(const std::uint8_t* image, std::uint32_t length) {
 void music_start(std::uint16_t sequence) {
   const std::lock_guard<std::mutex> guard(lock);
   sequencer.start(sequence);
+  told_ran_away = false;
 }
 
 void music_stop() {
@@ -243,8 +245,19 @@ void music_stop() {
 void music_tick() {}
 
 std::uint16_t music_status() {
-  const std::lock_guard<std::mutex> guard(lock);
-  return sequencer.status();
+  std::uint16_t status = 0;
+  bool tell = false;
+  {
+    const std::lock_guard<std::mutex> guard(lock);
+    status = sequencer.status();
+    tell = sequencer.ran_away() && !told_ran_away;
+    told_ran_away = told_ran_away || tell;
+  }
+  if (tell) {
+    std::fprintf(stderr,
+                 "quirvan: the music never waits (a loop with no time in it); it stops there\n");
+  }
+  return status;
 }
 
 }  // namespace audio
