@@ -2,6 +2,7 @@
 // the machine on one backend, then runs the system's main.
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,18 @@ void check_readable(const char* option, const std::string& path) {
     usage_error("quirvan: " + std::string(option) + ": " + path + " is a folder, not a file");
   if (!std::ifstream(path, std::ios::binary))
     usage_error("quirvan: " + std::string(option) + ": cannot read " + path);
+}
+
+// Port: the sound drivers load before the viewer reads its switches, and the
+// synthesizer with them, so that the first music finds it ready; with M the
+// viewer plays none and it is not loaded. The switch as the viewer reads it:
+// the first character of one of its first three arguments.
+bool switched_off(const std::vector<char*>& args, char letter) {
+  for (std::size_t k = 1; k < args.size() && k <= 3; ++k) {
+    if (args[k] != nullptr && std::toupper(static_cast<unsigned char>(args[k][0])) == letter)
+      return true;
+  }
+  return false;
 }
 
 // Where the disclaimer and the farewell show: a reader who started us from a
@@ -151,6 +164,7 @@ int main(int argc, char* argv[]) {
   sound.wav_out = options.audio_out;
   sound.volume = options.volume;
   sound.virtual_time = options.headless;
+  sound.music = !switched_off(options.rest, 'M');
   // Like a trace file that cannot be written, a WAV file that cannot be is a usage error.
   if (!pc::load_sound_drivers(sound)) dos_exit(2);
 

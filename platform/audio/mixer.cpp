@@ -63,17 +63,21 @@ OutputStage output_stage;
 int volume_percent = 100;
 bool told_ran_away = false;  // said once for each sequence started
 
-// The synthesizer comes with the first music registered: never when the
-// viewer plays none. Main thread, but for the loader while it runs.
+// The synthesizer comes with the first music registered, or with a device as
+// the engine starts when music is expected: never when the viewer plays none.
+// Main thread, but for the loader while it runs.
 Options engine_options;
 bool engine_started = false;
 bool synth_requested = false;
-// A device's synth loads on a thread of its own, so the title shows meanwhile;
-// the music registered until it is ready is prepared there too.
+// A device's synth loads on a thread of its own, so the disclaimer and the
+// title show meanwhile; the music registered until it is ready is prepared
+// there too, and the music's clock stands still until then.
 std::mutex loader_lock;
 std::thread loader;
 bool synth_ready = false;                                // under loader_lock
 std::vector<std::vector<xmi::Sequence>> waiting_images;  // under loader_lock
+bool music_registered = false;                           // under loader_lock
+std::string loader_complaint;  // under loader_lock: told when music is first registered
 
 void render_locked(float* out, std::size_t frames) {
   while (frames > 0) {
@@ -110,22 +114,25 @@ int volume() {
   return volume_percent;
 }
 
-void start_engine(const Options& options) {
-  stop_engine();
-  engine_options = options;
-  engine_started = true;
-}
-
 namespace {
 
-std::unique_ptr<Synth> load_synth(const std::string& named) {
+// What loading found, and why it is silent when it is.
+struct Loaded {
+  std::unique_ptr<Synth> synth;
+  std::string complaint;
+};
+
+Loaded load_synth(const std::string& named) {
   const std::string path = find_soundfont(named);
-  if (path.empty()) {
-    std::fprintf(stderr,
-                 "quirvan: no General MIDI SoundFont found; music is silent. Install "
-                 "fluidr3mono-gm-soundfont or pass --soundfont=FILE\n");
-  }
-  return std::make_unique<Synth>(path);
+  Loaded loaded{std::make_unique<Synth>(path), ""};
+  loaded.complaint = path.empty() ? "no General MIDI SoundFont found; music is silent. Install "
+                                    "fluidr3mono-gm-soundfont or pass --soundfont=FILE"
+                                  : loaded.synth->complaint();
+  return loaded;
+}
+
+void complain(const std::string& complaint) {
+  if (!complaint.empty()) std::fprintf(stderr, "quirvan: %s\n", complaint.c_str());
 }
 
 // The music plays into the synth from the next rendered frame on.
@@ -133,52 +140,66 @@ void attach(std::unique_ptr<Synth> loaded) {
   const std::lock_guard<std::mutex> guard(lock);
   synth = std::move(loaded);
   outlet.attach(synth->audible() ? synth.get() : nullptr);
+  sequencer.hold(false);
 }
 
 void load_in_background(const std::string& named) {
-  std::unique_ptr<Synth> loaded = load_synth(named);
+  Loaded loaded = load_synth(named);
   for (;;) {
     std::vector<std::vector<xmi::Sequence>> images;
     {
       const std::lock_guard<std::mutex> guard(loader_lock);
       if (waiting_images.empty()) {
+        // Not over the disclaimer: said once the viewer has music to play.
+        if (music_registered) {
+          complain(loaded.complaint);
+        } else {
+          loader_complaint = loaded.complaint;
+        }
         // Attached before it is said ready: a registration that sees it ready finds it in place.
-        attach(std::move(loaded));
+        attach(std::move(loaded.synth));
         synth_ready = true;
         return;
       }
       images.swap(waiting_images);
     }
-    for (const auto& image : images) loaded->prepare(image);
+    for (const auto& image : images) loaded.synth->prepare(image);
   }
+}
+
+void start_loader() {
+  synth_requested = true;
+  {
+    const std::lock_guard<std::mutex> guard(loader_lock);
+    synth_ready = false;
+  }
+  loader = std::thread(load_in_background, engine_options.soundfont);
 }
 
 // At registration, before anything of it plays: the synth is loaded or asked for,
 // and the image's instruments are read.
 void prepare_synth(const std::vector<xmi::Sequence>& sequences) {
   if (!engine_started) return;
-  if (!synth_requested) {
-    synth_requested = true;
-    if (engine_options.load_in_background) {
-      {
-        const std::lock_guard<std::mutex> guard(loader_lock);
-        synth_ready = false;
-        waiting_images.push_back(sequences);
-      }
-      loader = std::thread(load_in_background, engine_options.soundfont);
-      return;
-    }
-    std::unique_ptr<Synth> loaded = load_synth(engine_options.soundfont);
-    loaded->prepare(sequences);
-    attach(std::move(loaded));
-    return;
-  }
   if (engine_options.load_in_background) {
-    const std::lock_guard<std::mutex> guard(loader_lock);
-    if (!synth_ready) {
-      waiting_images.push_back(sequences);
-      return;
+    if (!synth_requested) start_loader();
+    std::string complaint;
+    {
+      const std::lock_guard<std::mutex> guard(loader_lock);
+      music_registered = true;
+      complaint.swap(loader_complaint);
+      if (!synth_ready) {
+        waiting_images.push_back(sequences);
+        return;
+      }
     }
+    complain(complaint);
+  } else if (!synth_requested) {
+    synth_requested = true;
+    Loaded loaded = load_synth(engine_options.soundfont);
+    complain(loaded.complaint);
+    loaded.synth->prepare(sequences);
+    attach(std::move(loaded.synth));
+    return;
   }
   // Once ready the synth is in place, and only this thread replaces it.
   if (synth) synth->prepare(sequences);
@@ -186,16 +207,33 @@ void prepare_synth(const std::vector<xmi::Sequence>& sequences) {
 
 }  // namespace
 
+void start_engine(const Options& options) {
+  stop_engine();
+  engine_options = options;
+  engine_started = true;
+  if (!options.load_in_background) return;
+  {
+    // Port: notes played before the synth is ready would go unheard, and the
+    // music would come in late in its bar; it waits for the synth instead.
+    const std::lock_guard<std::mutex> guard(lock);
+    sequencer.hold(true);
+  }
+  if (options.music_expected) start_loader();
+}
+
 void stop_engine() {
   if (loader.joinable()) loader.join();
   waiting_images.clear();
   synth_ready = false;
+  music_registered = false;
+  loader_complaint.clear();
   synth_requested = false;
   engine_started = false;
   std::unique_ptr<Synth> old;
   {
     const std::lock_guard<std::mutex> guard(lock);
     sequencer.stop();
+    sequencer.hold(false);
     digital = Digital{};
     outlet.attach(nullptr);
     outlet.forget();

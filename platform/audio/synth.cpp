@@ -141,8 +141,7 @@ Synth::Synth(const std::string& soundfont_path) {
   // channel; prepare() gives program 0 only where a song needs it.
   engine->font = fluid_synth_sfload(engine->synth, soundfont_path.c_str(), 0);
   if (engine->font == FLUID_FAILED) {
-    std::fprintf(stderr, "quirvan: cannot load the SoundFont %s; music is silent\n",
-                 soundfont_path.c_str());
+    complaint_ = "cannot load the SoundFont " + soundfont_path + "; music is silent";
     return;
   }
   engine_ = std::move(engine);

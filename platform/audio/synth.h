@@ -19,13 +19,15 @@ class Synth : public MidiOut {
  public:
   // Opens the SoundFont and reads its directory; the samples come with
   // prepare(). Call away from the audio thread. An empty path, or one that
-  // does not load, leaves the synth silent.
+  // does not load, leaves the synth silent, and complaint() says why.
   explicit Synth(const std::string& soundfont_path);
   ~Synth() override;
   Synth(const Synth&) = delete;
   Synth& operator=(const Synth&) = delete;
 
   bool audible() const { return engine_ != nullptr; }
+  // Why a SoundFont that was named is silent; empty when it loaded.
+  const std::string& complaint() const { return complaint_; }
   // Loads and keeps the samples of every instrument the sequences select, and
   // gives program 0 to each channel they play before choosing one, so that
   // playing them reads nothing from the file. Never on the audio thread.
@@ -39,6 +41,7 @@ class Synth : public MidiOut {
   std::unique_ptr<Engine> engine_;
   std::array<std::atomic<bool>, 16> has_program_{};
   QuietBlocks quiet_;
+  std::string complaint_;
 };
 
 // Marks the calling thread as the audio thread while it lives: what the synth
