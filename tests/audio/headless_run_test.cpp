@@ -43,11 +43,11 @@ authoring::Issue one_second_issue() {
 struct ViewerRun {
   std::vector<int> starts;  // ticks of each 0702
   std::vector<std::uint8_t> wav;
-  std::vector<std::string> errors;  // standard error, line by line
+  std::string err;  // standard error, whole
 };
 
 ViewerRun run_viewer(const std::string& dir, const std::string& name,
-                     const std::string& options = "",
+                     const std::vector<std::string>& options = {},
                      const authoring::Issue& on = one_second_issue(), int ticks = 100) {
   const std::string issue = dir + "/issue.dat";
   const std::string script = dir + "/script.txt";
@@ -57,7 +57,7 @@ ViewerRun run_viewer(const std::string& dir, const std::string& name,
   support::write_file(script, "key s\nticks " + std::to_string(ticks) + "\n");
   std::vector<std::string> args = {"--headless", "--script=" + script, "--file=" + issue,
                                    "--trace=" + trace, "--audio-out=" + wav};
-  if (!options.empty()) args.push_back(options);
+  args.insert(args.end(), options.begin(), options.end());
   const support::Outcome outcome = support::run_viewer(args);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   ViewerRun run;
@@ -67,10 +67,7 @@ ViewerRun run_viewer(const std::string& dir, const std::string& name,
   }
   const std::string samples = support::read_file(wav);
   run.wav.assign(samples.begin(), samples.end());
-  std::istringstream err(outcome.err);
-  // The viewer's own lines; a synthesizer library may add its own complaints.
-  for (std::string line; std::getline(err, line);)
-    if (line.starts_with("quirvan:")) run.errors.push_back(line);
+  run.err = outcome.err;
   return run;
 }
 
@@ -114,9 +111,9 @@ TEST(HeadlessAudio, WithoutASoundFontTheMusicStillLoopsSilently) {
   const std::string dir = support::fresh_dir("audio_nosf").string();
   // A file that can be read but holds no SoundFont: one missing is a usage error.
   support::write_file(dir + "/none.sf2", "not a SoundFont");
-  const ViewerRun run = run_viewer(dir, "a", "--soundfont=" + dir + "/none.sf2");
-  EXPECT_EQ(run.errors, std::vector<std::string>{"quirvan: cannot load the SoundFont " + dir +
-                                                 "/none.sf2; music is silent"});
+  const ViewerRun run = run_viewer(dir, "a", {"--soundfont=" + dir + "/none.sf2"});
+  // Our one line; nothing of FluidSynth's or of the glib under it.
+  EXPECT_EQ(run.err, "quirvan: cannot load the SoundFont " + dir + "/none.sf2; music is silent\n");
   ASSERT_EQ(run.starts.size(), 6u);
   EXPECT_EQ(run.starts[5] - run.starts[4], 19);
   EXPECT_GT(rms(run.wav, 0.0, 0.3), 3000.0);  // the sound plays all the same
@@ -126,11 +123,23 @@ TEST(HeadlessAudio, WithoutASoundFontTheMusicStillLoopsSilently) {
   std::filesystem::remove_all(dir);
 }
 
+// --verbose lets the libraries speak, each line under our name.
+TEST(HeadlessAudio, VerboseShowsWhatTheLibrariesSay) {
+  const std::string dir = support::fresh_dir("audio_verbose").string();
+  support::write_file(dir + "/none.sf2", "not a SoundFont");
+  const ViewerRun run = run_viewer(dir, "a", {"--soundfont=" + dir + "/none.sf2", "--verbose"});
+  EXPECT_NE(run.err.find("quirvan: fluidsynth: "), std::string::npos) << run.err;
+  std::istringstream lines(run.err);
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_TRUE(line.starts_with("quirvan: ")) << line;
+  std::filesystem::remove_all(dir);
+}
+
 TEST(HeadlessAudio, VolumeScalesTheWholeMix) {
   const std::string dir = support::fresh_dir("audio_volume").string();
   const ViewerRun full = run_viewer(dir, "full");
-  const ViewerRun half = run_viewer(dir, "half", "--volume=50");
-  const ViewerRun none = run_viewer(dir, "none", "--volume=0");
+  const ViewerRun half = run_viewer(dir, "half", {"--volume=50"});
+  const ViewerRun none = run_viewer(dir, "none", {"--volume=0"});
   const double loud = rms(full.wav, 0.0, 0.3);
   ASSERT_GT(loud, 3000.0);
   EXPECT_NEAR(rms(half.wav, 0.0, 0.3) / loud, 0.5, 0.05);
@@ -148,7 +157,7 @@ TEST(HeadlessAudio, MusicThatNeverWaitsStopsAtOnceAndCostsNoTime) {
       {fixture::ended({0xB0, 116, 0, 0xC0, 0, 0x90, 60, 100, 0, 0xB0, 117, 127})});
   rusage before{};
   getrusage(RUSAGE_CHILDREN, &before);
-  const ViewerRun run = run_viewer(dir, "a", "", issue, 1092);  // 60 s
+  const ViewerRun run = run_viewer(dir, "a", {}, issue, 1092);  // 60 s
   rusage after{};
   getrusage(RUSAGE_CHILDREN, &after);
   const auto seconds = [](const timeval& t) {
@@ -159,9 +168,8 @@ TEST(HeadlessAudio, MusicThatNeverWaitsStopsAtOnceAndCostsNoTime) {
   // Some 0.5 s here; it was 22 s of music in 179 s. Generous for a loaded machine.
   EXPECT_LT(cpu, 30.0);
   EXPECT_EQ(run.starts.size(), 1u) << "its status turned 2 and the viewer restarted it";
-  EXPECT_EQ(run.errors, std::vector<std::string>{
-                            "quirvan: the music never waits (a loop with no time in it); it "
-                            "stops there"});
+  EXPECT_EQ(run.err,
+            "quirvan: the music never waits (a loop with no time in it); it stops there\n");
   ASSERT_GE(run.wav.size(), 44u + 4u * 44100u * 59u);
   EXPECT_GT(rms(run.wav, 0.0, 0.3), 3000.0);  // the opening sound plays
   EXPECT_LT(rms(run.wav, 2.0, 59.0), 30.0);   // and then nothing: the burst's tails have died
