@@ -279,7 +279,7 @@ ReadResult read_issue(std::span<const std::uint8_t> file) {
     if (!image.error.empty()) in.fault(what + ": " + image.error);
     sequences[n] = static_cast<int>(image.sequences.size());
     for (const XmiPlayNote& note : play_through_xmi(data)) {
-      std::string text = what + ": sequence " + std::to_string(note.sequence) + " " + note.text;
+      std::string text = describe(note, what + ": sequence " + std::to_string(note.sequence));
       (note.fault ? result.faults : result.warnings).push_back(std::move(text));
     }
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "authoring/printable.h"
+#include "i18n/translate.h"
 #include "platform/audio/sequencer.h"
 #include "platform/audio/xmi_parser.h"
 
@@ -163,20 +164,26 @@ std::vector<XmiPlayNote> play_through_xmi(Span image) {
     const Sequencer::Survey survey = Sequencer::survey(sequences[k], budget);
     budget -= std::min(budget, survey.events);
     if (survey.runaway) {
-      notes.push_back({k, true,
-                       "never waits: at " + clock_time(*survey.runaway) + " it plays more than " +
-                           std::to_string(Sequencer::kMaxEventsPerInterval) +
-                           " events in one interval (a loop with no time in it), and the "
-                           "viewer stops it there"});
+      notes.push_back({k, true, *survey.runaway, 0});
     } else if (survey.crowded) {
-      notes.push_back({k, false,
-                       "has " + std::to_string(Sequencer::kMaxNotes + 1) + " notes at once at " +
-                           clock_time(survey.crowded->interval) + " (MIDI channel " +
-                           std::to_string(survey.crowded->channel + 1) + "): the viewer holds " +
-                           std::to_string(Sequencer::kMaxNotes) + " and ends the oldest early"});
+      notes.push_back({k, false, survey.crowded->interval, survey.crowded->channel + 1});
     }
   }
   return notes;
+}
+
+std::string describe(const XmiPlayNote& note, const std::string& name) {
+  using audio::Sequencer;
+  const std::string when = clock_time(note.interval);
+  if (note.fault) {
+    return i18n::format(_("%s never waits: at %s it plays more than %d events in one interval (a "
+                          "loop with no time in it), and the viewer stops it there"),
+                        name.c_str(), when.c_str(), Sequencer::kMaxEventsPerInterval);
+  }
+  return i18n::format(
+      _("%s has %d notes at once at %s (MIDI channel %d): the viewer holds %d and ends the oldest "
+        "early"),
+      name.c_str(), Sequencer::kMaxNotes + 1, when.c_str(), note.channel, Sequencer::kMaxNotes);
 }
 
 }  // namespace authoring

@@ -45,11 +45,14 @@ XmiEvents decode_xmi_events(std::span<const std::uint8_t> events);
 // notes sound at once than the driver's 32 (the oldest is ended early).
 struct XmiPlayNote {
   std::size_t sequence = 0;
-  bool fault = false;
-  std::string text;  // follows the sequence's name: "never waits: ..."
+  bool fault = false;          // it never waits; else too many notes at once
+  std::uint64_t interval = 0;  // where, from the sequence's start
+  int channel = 0;             // a warning's: the note's MIDI channel, 1 to 16
 };
 // Every sequence of the image, in order, within one budget of events played,
 // so that a damaged image cannot take long; past it, the rest go unchecked.
 std::vector<XmiPlayNote> play_through_xmi(std::span<const std::uint8_t> image);
+// In words, `name` being what the author calls the sequence.
+std::string describe(const XmiPlayNote& note, const std::string& name);
 
 }  // namespace authoring

@@ -313,7 +313,7 @@ std::optional<std::vector<std::uint8_t>> read_music(const Manifest& m, const tom
     const std::string who = note.sequence < sequence_names.size()
                                 ? sequence_names[note.sequence]
                                 : name + ": sequence " + std::to_string(note.sequence);
-    const std::string text = who + " " + note.text;
+    const std::string text = authoring::describe(note, who);
     if (note.fault) {
       m.note(text);
     } else {

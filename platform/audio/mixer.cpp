@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "i18n/translate.h"
 #include "platform/audio/channel_memory.h"
 #include "platform/audio/digital.h"
 #include "platform/audio/output_stage.h"
@@ -291,10 +292,9 @@ std::uint16_t music_status() {
     tell = sequencer.ran_away() && !told_ran_away;
     told_ran_away = told_ran_away || tell;
   }
-  if (tell) {
-    std::fprintf(stderr,
-                 "quirvan: the music never waits (a loop with no time in it); it stops there\n");
-  }
+  if (tell)
+    std::fputs(_("quirvan: the music never waits (a loop with no time in it); it stops there\n"),
+               stderr);
   return status;
 }
 
