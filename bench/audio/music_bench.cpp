@@ -26,6 +26,14 @@ Bytes chunk(const char* id, const Bytes& body) {
   return out;
 }
 
+// One sequence, as a bare FORM XMID.
+Bytes bare_form(const Bytes& events) {
+  Bytes form = {'X', 'M', 'I', 'D'};
+  const Bytes evnt = chunk("EVNT", events);
+  form.insert(form.end(), evnt.begin(), evnt.end());
+  return chunk("FORM", form);
+}
+
 // Eight channels of chords, a new one every eighth of a second, forever: more
 // voices at once than the issue's own music holds.
 Bytes busy_music() {
@@ -45,19 +53,12 @@ Bytes busy_music() {
     events.push_back(15);
   }
   events.insert(events.end(), {0xB0, 117, 127, 0xFF, 0x2F, 0x00});
-  Bytes form = {'X', 'M', 'I', 'D'};
-  const Bytes evnt = chunk("EVNT", events);
-  form.insert(form.end(), evnt.begin(), evnt.end());
-  return chunk("FORM", form);
+  return bare_form(events);
 }
 
 // FOR for ever around a program change and a note of no length, then NEXT.
 Bytes never_waits() {
-  const Bytes events = {0xB0, 116, 0, 0xC0, 0, 0x90, 60, 100, 0, 0xB0, 117, 127, 0xFF, 0x2F, 0};
-  Bytes form = {'X', 'M', 'I', 'D'};
-  const Bytes evnt = chunk("EVNT", events);
-  form.insert(form.end(), evnt.begin(), evnt.end());
-  return chunk("FORM", form);
+  return bare_form({0xB0, 116, 0, 0xC0, 0, 0x90, 60, 100, 0, 0xB0, 117, 127, 0xFF, 0x2F, 0});
 }
 
 void MusicSecond(benchmark::State& state, Bytes (*music)(), bool start_each_second) {

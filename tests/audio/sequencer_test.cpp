@@ -336,8 +336,8 @@ TEST(SequencerSurvey, FindsWhereItNeverWaitsAndWhereItCrowdsTheSlots) {
   constexpr std::uint64_t kBudget = 100000;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto sequences = audio::xmi::parse_image(fixture::xdir_cat({c.events}).data(),
-                                                   fixture::xdir_cat({c.events}).size());
+    const Bytes image = fixture::xdir_cat({c.events});
+    const auto sequences = audio::xmi::parse_image(image.data(), image.size());
     const audio::Sequencer::Survey survey = audio::Sequencer::survey(sequences[0], kBudget);
     EXPECT_EQ(survey.runaway, c.runaway);
     EXPECT_EQ(survey.crowded.has_value(), c.crowded.has_value());

@@ -1,7 +1,7 @@
 // The first music in a real window, recorded through SDL's disk audio driver,
 // against a headless WAV of the same keys: with the synthesizer slow to load,
 // the music waits for it and loses none of its first notes. Runs the viewer in
-// a virtual X server; skipped when the machine has no Xvfb or no SoundFont.
+// a virtual X server of its own; skipped without Xvfb or a SoundFont.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -17,6 +17,7 @@
 #include "platform/audio/soundfont.h"
 #include "tests/support/outputs.h"
 #include "tests/support/viewer.h"
+#include "tests/support/x_server.h"
 #include "tests/support/xmi_fixture.h"
 
 namespace {
@@ -75,16 +76,10 @@ std::vector<float> read_wav16(const fs::path& path) {
   return out;
 }
 
-int run_in_xvfb(const fs::path& script) {
-  const std::string command =
-      "'" XVFB_RUN "' -a -s '-screen 0 1024x768x24' sh '" + script.string() + "'";
-  const int raw = std::system(command.c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
-
 TEST(WindowSound, TheFirstMusicWaitsForItsSynthesizerAndLosesNoNote) {
-  if (std::string(XVFB_RUN).empty()) GTEST_SKIP() << "needs xvfb-run";
   if (audio::find_soundfont("").empty()) GTEST_SKIP() << "no General MIDI SoundFont installed";
+  const support::XServer x;
+  if (!x.running()) GTEST_SKIP() << x.error();
   authoring::Issue issue = support::fixture_issue();
   issue.music[0] = first_music();
   const fs::path dir = support::fresh_dir("window_sound");
@@ -117,7 +112,8 @@ TEST(WindowSound, TheFirstMusicWaitsForItsSynthesizerAndLosesNoNote) {
                         << "done\n"
                         << "kill \"$viewer\"; wait \"$viewer\"\n"
                         << "exit 0\n";
-  ASSERT_EQ(run_in_xvfb(script), 0) << script;
+  const int ran = std::system(("DISPLAY=" + x.display() + " sh '" + script.string() + "'").c_str());
+  ASSERT_TRUE(WIFEXITED(ran) && WEXITSTATUS(ran) == 0) << script;
   const Envelope heard = envelope(read_raw_float(dir / "recorded.raw"));
   ASSERT_GE(heard.size(), 250u) << support::read_file(dir / "err");
 
