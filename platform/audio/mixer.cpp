@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -71,14 +72,14 @@ Options engine_options;
 bool engine_started = false;
 bool synth_requested = false;
 // A device's synth loads on a thread of its own, so the disclaimer and the
-// title show meanwhile; the music registered until it is ready is prepared
-// there too, and the music's clock stands still until then.
+// title show meanwhile; the first music registered is prepared there too, and
+// the music's clock stands still until then.
 std::mutex loader_lock;
+std::condition_variable loader_wakes;
 std::thread loader;
 bool synth_ready = false;                                // under loader_lock
 std::vector<std::vector<xmi::Sequence>> waiting_images;  // under loader_lock
-bool music_registered = false;                           // under loader_lock
-std::string loader_complaint;  // under loader_lock: told when music is first registered
+bool loader_stopping = false;                            // under loader_lock
 
 void render_locked(float* out, std::size_t frames) {
   while (frames > 0) {
@@ -146,26 +147,22 @@ void attach(std::unique_ptr<Synth> loaded) {
 
 void load_in_background(const std::string& named) {
   Loaded loaded = load_synth(named);
-  for (;;) {
+  std::unique_lock<std::mutex> guard(loader_lock);
+  // The first music, when the disclaimer has been answered; or the end.
+  loader_wakes.wait(guard, [] { return !waiting_images.empty() || loader_stopping; });
+  if (waiting_images.empty()) return;
+  // Said once the viewer has music to play, never over the disclaimer.
+  complain(loaded.complaint);
+  while (!waiting_images.empty()) {
     std::vector<std::vector<xmi::Sequence>> images;
-    {
-      const std::lock_guard<std::mutex> guard(loader_lock);
-      if (waiting_images.empty()) {
-        // Not over the disclaimer: said once the viewer has music to play.
-        if (music_registered) {
-          complain(loaded.complaint);
-        } else {
-          loader_complaint = loaded.complaint;
-        }
-        // Attached before it is said ready: a registration that sees it ready finds it in place.
-        attach(std::move(loaded.synth));
-        synth_ready = true;
-        return;
-      }
-      images.swap(waiting_images);
-    }
+    images.swap(waiting_images);
+    guard.unlock();
     for (const auto& image : images) loaded.synth->prepare(image);
+    guard.lock();
   }
+  // Attached before it is said ready: a registration that sees it ready finds it in place.
+  attach(std::move(loaded.synth));
+  synth_ready = true;
 }
 
 void start_loader() {
@@ -173,6 +170,7 @@ void start_loader() {
   {
     const std::lock_guard<std::mutex> guard(loader_lock);
     synth_ready = false;
+    loader_stopping = false;
   }
   loader = std::thread(load_in_background, engine_options.soundfont);
 }
@@ -183,17 +181,12 @@ void prepare_synth(const std::vector<xmi::Sequence>& sequences) {
   if (!engine_started) return;
   if (engine_options.load_in_background) {
     if (!synth_requested) start_loader();
-    std::string complaint;
-    {
-      const std::lock_guard<std::mutex> guard(loader_lock);
-      music_registered = true;
-      complaint.swap(loader_complaint);
-      if (!synth_ready) {
-        waiting_images.push_back(sequences);
-        return;
-      }
+    const std::lock_guard<std::mutex> guard(loader_lock);
+    if (!synth_ready) {
+      waiting_images.push_back(sequences);
+      loader_wakes.notify_one();
+      return;
     }
-    complain(complaint);
   } else if (!synth_requested) {
     synth_requested = true;
     Loaded loaded = load_synth(engine_options.soundfont);
@@ -223,11 +216,14 @@ void start_engine(const Options& options) {
 }
 
 void stop_engine() {
+  {
+    const std::lock_guard<std::mutex> guard(loader_lock);
+    loader_stopping = true;
+    loader_wakes.notify_one();
+  }
   if (loader.joinable()) loader.join();
   waiting_images.clear();
   synth_ready = false;
-  music_registered = false;
-  loader_complaint.clear();
   synth_requested = false;
   engine_started = false;
   std::unique_ptr<Synth> old;
