@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -118,7 +120,7 @@ int volume() {
 
 namespace {
 
-// What loading found, and why it is silent when it is.
+// What loading found, and why it is silent when it is (a whole line).
 struct Loaded {
   std::unique_ptr<Synth> synth;
   std::string complaint;
@@ -127,26 +129,46 @@ struct Loaded {
 Loaded load_synth(const std::string& named) {
   const std::string path = find_soundfont(named);
   Loaded loaded{std::make_unique<Synth>(path), ""};
-  loaded.complaint = path.empty() ? "no General MIDI SoundFont found; music is silent. Install "
-                                    "fluidr3mono-gm-soundfont or pass --soundfont=FILE"
+  loaded.complaint = path.empty() ? "quirvan: no General MIDI SoundFont found; music is silent. "
+                                    "Install fluidr3mono-gm-soundfont or pass --soundfont=FILE\n"
                                   : loaded.synth->complaint();
   return loaded;
 }
 
 void complain(const std::string& complaint) {
-  if (!complaint.empty()) std::fprintf(stderr, "quirvan: %s\n", complaint.c_str());
+  if (!complaint.empty()) std::fputs(complaint.c_str(), stderr);
 }
 
-// The music plays into the synth from the next rendered frame on.
+std::string no_memory_for_the_music() {
+  return _("quirvan: not enough memory for the music; music is silent\n");
+}
+
+// The music plays into the synth, or unheard without one, from the next
+// rendered frame on.
 void attach(std::unique_ptr<Synth> loaded) {
   const std::lock_guard<std::mutex> guard(lock);
   synth = std::move(loaded);
-  outlet.attach(synth->audible() ? synth.get() : nullptr);
+  outlet.attach(synth && synth->audible() ? synth.get() : nullptr);
   sequencer.hold(false);
 }
 
+// Out of memory for the synthesizer, or for the thread that loads it: the
+// music goes on unheard, as with no SoundFont.
+void give_up_the_synth() {
+  complain(no_memory_for_the_music());
+  attach(nullptr);
+  const std::lock_guard<std::mutex> guard(loader_lock);
+  waiting_images.clear();
+  synth_ready = true;  // with no synth in place
+}
+
 void load_in_background(const std::string& named) {
-  Loaded loaded = load_synth(named);
+  Loaded loaded;
+  try {
+    loaded = load_synth(named);
+  } catch (const std::bad_alloc&) {
+    loaded = {nullptr, no_memory_for_the_music()};
+  }
   std::unique_lock<std::mutex> guard(loader_lock);
   // The first music, when the disclaimer has been answered; or the end.
   loader_wakes.wait(guard, [] { return !waiting_images.empty() || loader_stopping; });
@@ -157,7 +179,10 @@ void load_in_background(const std::string& named) {
     std::vector<std::vector<xmi::Sequence>> images;
     images.swap(waiting_images);
     guard.unlock();
-    for (const auto& image : images) loaded.synth->prepare(image);
+    // Out of memory, prepare() says so and leaves the synth silent.
+    if (loaded.synth) {
+      for (const auto& image : images) loaded.synth->prepare(image);
+    }
     guard.lock();
   }
   // Attached before it is said ready: a registration that sees it ready finds it in place.
@@ -172,7 +197,11 @@ void start_loader() {
     synth_ready = false;
     loader_stopping = false;
   }
-  loader = std::thread(load_in_background, engine_options.soundfont);
+  try {
+    loader = std::thread(load_in_background, engine_options.soundfont);
+  } catch (const std::system_error&) {
+    give_up_the_synth();  // no room for the loader's stack, none for a synthesizer
+  }
 }
 
 // At registration, before anything of it plays: the synth is loaded or asked for,

@@ -88,6 +88,8 @@ class WindowBackend final : public Backend {
   bool create_window(int width, int height, bool fullscreen);
   void fall_back_to_surface();
   void destroy_window();
+  // Its size and full screen, for the next run.
+  void remember_window();
   // Runs events and presents until `deadline`; with `stop_on_key`, returns
   // early once a key has gone into the keyboard buffer.
   void run_until(std::uint64_t deadline, bool stop_on_key);
@@ -267,6 +269,8 @@ void WindowBackend::close_display() {
     presenter_.redraw();
     return;
   }
+  // Whichever way the window goes (closegraph, the exit), it is remembered first.
+  remember_window();
   destroy_window();
   set_next_refresh(kNoRefresh);
   if (video_started_) {
@@ -276,15 +280,17 @@ void WindowBackend::close_display() {
   }
 }
 
-void WindowBackend::shut_down() {
-  if (window_ != nullptr && !options_.state_path.empty()) {
-    window::SavedWindow state = windowed_;
-    state.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (!window::save_window_state(options_.state_path, state)) {
-      std::fprintf(stderr, "quirvan: cannot remember the window in %s\n",
-                   options_.state_path.c_str());
-    }
+void WindowBackend::remember_window() {
+  if (window_ == nullptr || options_.state_path.empty()) return;
+  window::SavedWindow state = windowed_;
+  state.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!window::save_window_state(options_.state_path, state)) {
+    std::fprintf(stderr, "quirvan: cannot remember the window in %s\n",
+                 options_.state_path.c_str());
   }
+}
+
+void WindowBackend::shut_down() {
   presenter_.set_text_screen(nullptr);
   close_display();
 }
