@@ -54,5 +54,7 @@ struct XmiPlayNote {
 std::vector<XmiPlayNote> play_through_xmi(std::span<const std::uint8_t> image);
 // In words, `name` being what the author calls the sequence.
 std::string describe(const XmiPlayNote& note, const std::string& name);
+// "FILE: sequence N": what a sequence is called by the file that holds it.
+std::string sequence_name(const std::string& file, std::size_t sequence);
 
 }  // namespace authoring

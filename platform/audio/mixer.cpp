@@ -129,8 +129,8 @@ struct Loaded {
 Loaded load_synth(const std::string& named) {
   const std::string path = find_soundfont(named);
   Loaded loaded{std::make_unique<Synth>(path), ""};
-  loaded.complaint = path.empty() ? "quirvan: no General MIDI SoundFont found; music is silent. "
-                                    "Install fluidr3mono-gm-soundfont or pass --soundfont=FILE\n"
+  loaded.complaint = path.empty() ? _("quirvan: no General MIDI SoundFont found; music is silent. "
+                                      "Install fluidr3mono-gm-soundfont or pass --soundfont=FILE\n")
                                   : loaded.synth->complaint();
   return loaded;
 }

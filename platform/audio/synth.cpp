@@ -160,7 +160,8 @@ void Synth::load(const std::string& soundfont_path) {
   // channel; prepare() gives program 0 only where a song needs it.
   engine->font = fluid_synth_sfload(engine->synth, soundfont_path.c_str(), 0);
   if (engine->font == FLUID_FAILED) {
-    complaint_ = "quirvan: cannot load the SoundFont " + soundfont_path + "; music is silent\n";
+    complaint_ = i18n::format(_("quirvan: cannot load the SoundFont %s; music is silent\n"),
+                              soundfont_path.c_str());
     return;
   }
   engine_ = std::move(engine);
