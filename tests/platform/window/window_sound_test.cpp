@@ -76,6 +76,35 @@ std::vector<float> read_wav16(const fs::path& path) {
   return out;
 }
 
+// Runs the viewer in a window of `x` in `dir` with `switches`, its sound going
+// to recorded.raw through SDL's disk driver and the SoundFont two seconds late
+// to open (the names of those opened go to opened.txt); S answers the
+// disclaimer at once, and the run ends once the recording holds `seconds`.
+void run_recorded(const support::XServer& x, const fs::path& dir, const std::string& switches,
+                  int seconds) {
+  const long bytes = static_cast<long>(seconds) * kRate * 2 * static_cast<long>(sizeof(float));
+  const fs::path script = dir / "run.sh";
+  std::ofstream(script) << "cd '" << dir.string() << "' || exit 3\n"
+                        << "mkfifo keys || exit 3\n"
+                        << "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=recorded.raw"
+                        << " LD_PRELOAD='" << SLOW_SOUNDFONT << "'"
+                        << " QUIRVAN_SLOW_SOUNDFONT_MS=2000 QUIRVAN_SOUNDFONT_OPENED=opened.txt"
+                        << " XDG_CONFIG_HOME='" << (dir / "config").string() << "'"
+                        << " XDG_STATE_HOME='" << (dir / "state").string() << "'"
+                        << " '" << support::viewer_binary() << "' --console=terminal --scale=1 "
+                        << switches << " < keys > out 2> err &\n"
+                        << "viewer=$!\nexec 3> keys\nprintf S >&3\n"
+                        << "i=0\n"
+                        << "while [ $i -lt 300 ] && [ \"$(stat -c %s recorded.raw 2>/dev/null"
+                        << " || echo 0)\" -lt " << bytes << " ]; do\n"
+                        << "  sleep 0.1; i=$((i + 1))\n"
+                        << "done\n"
+                        << "kill \"$viewer\"; wait \"$viewer\"\n"
+                        << "exit 0\n";
+  const int ran = std::system(("DISPLAY=" + x.display() + " sh '" + script.string() + "'").c_str());
+  ASSERT_TRUE(WIFEXITED(ran) && WEXITSTATUS(ran) == 0) << script;
+}
+
 TEST(WindowSound, TheFirstMusicWaitsForItsSynthesizerAndLosesNoNote) {
   if (audio::find_soundfont("").empty()) GTEST_SKIP() << "no General MIDI SoundFont installed";
   const support::XServer x;
@@ -91,29 +120,9 @@ TEST(WindowSound, TheFirstMusicWaitsForItsSynthesizerAndLosesNoNote) {
   ASSERT_EQ(headless.status, 0) << headless.err;
   const Envelope wanted = envelope(read_wav16(fs::path(headless.dir) / "first.wav"));
 
-  // The window: S from a pipe at once, and the SoundFont two seconds late to
-  // open; the recording runs until it holds six seconds.
-  constexpr long kRecordedBytes = 6L * kRate * 2 * sizeof(float);
-  const fs::path script = dir / "run.sh";
-  std::ofstream(script) << "cd '" << dir.string() << "' || exit 3\n"
-                        << "mkfifo keys || exit 3\n"
-                        << "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=recorded.raw"
-                        << " LD_PRELOAD='" << SLOW_SOUNDFONT << "'"
-                        << " QUIRVAN_SLOW_SOUNDFONT_MS=2000"
-                        << " XDG_CONFIG_HOME='" << (dir / "config").string() << "'"
-                        << " XDG_STATE_HOME='" << (dir / "state").string() << "'"
-                        << " '" << support::viewer_binary()
-                        << "' --console=terminal --scale=1 D < keys > out 2> err &\n"
-                        << "viewer=$!\nexec 3> keys\nprintf S >&3\n"
-                        << "i=0\n"
-                        << "while [ $i -lt 300 ] && [ \"$(stat -c %s recorded.raw 2>/dev/null"
-                        << " || echo 0)\" -lt " << kRecordedBytes << " ]; do\n"
-                        << "  sleep 0.1; i=$((i + 1))\n"
-                        << "done\n"
-                        << "kill \"$viewer\"; wait \"$viewer\"\n"
-                        << "exit 0\n";
-  const int ran = std::system(("DISPLAY=" + x.display() + " sh '" + script.string() + "'").c_str());
-  ASSERT_TRUE(WIFEXITED(ran) && WEXITSTATUS(ran) == 0) << script;
+  // The window, the recording six seconds long.
+  run_recorded(x, dir, "D", 6);
+  EXPECT_FALSE(support::read_file(dir / "opened.txt").empty());
   const Envelope heard = envelope(read_raw_float(dir / "recorded.raw"));
   ASSERT_GE(heard.size(), 250u) << support::read_file(dir / "err");
 
@@ -128,6 +137,20 @@ TEST(WindowSound, TheFirstMusicWaitsForItsSynthesizerAndLosesNoNote) {
   }
   EXPECT_GT(shared / total, 0.9) << "of the first second's energy; the first sound came "
                                  << from_heard * 20 << " ms into the recording";
+  fs::remove_all(dir);
+}
+
+// With M the viewer plays no music: the synthesizer is not loaded ahead of it,
+// and the SoundFont is never opened.
+TEST(WindowSound, WithMTheSoundFontIsNeverOpened) {
+  if (audio::find_soundfont("").empty()) GTEST_SKIP() << "no General MIDI SoundFont installed";
+  const support::XServer x;
+  if (!x.running()) GTEST_SKIP() << x.error();
+  const fs::path dir = support::fixture_dir("window_sound_m");
+  // Past the title: three seconds of the unheard mix, in which a loader would
+  // long have opened it.
+  run_recorded(x, dir, "D M", 3);
+  EXPECT_FALSE(fs::exists(dir / "opened.txt")) << support::read_file(dir / "opened.txt");
   fs::remove_all(dir);
 }
 
