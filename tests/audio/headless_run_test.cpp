@@ -176,4 +176,24 @@ TEST(HeadlessAudio, MusicThatNeverWaitsStopsAtOnceAndCostsNoTime) {
   std::filesystem::remove_all(dir);
 }
 
+// The driver holds 32 notes. An organ chord of 33, held half a second: the
+// 33rd used to take the first one's slot without its note-off, and that pipe
+// sounded on until the music ended (-33 dBFS two seconds later, where
+// FluidSynth's own player leaves -68).
+TEST(HeadlessAudio, AThirtyThirdNoteLeavesNoNoteSounding) {
+  if (audio::find_soundfont("").empty()) GTEST_SKIP() << "no General MIDI SoundFont installed";
+  const std::string dir = support::fresh_dir("audio_33").string();
+  authoring::Issue issue = one_second_issue();
+  Bytes chord = {0xC0, 19};  // church organ: it sounds for as long as it is held
+  for (std::uint8_t key = 40; key < 73; ++key) chord = chord + Bytes{0x90, key, 100, 60};
+  // Then five seconds of nothing before the end.
+  issue.music[0] =
+      fixture::xdir_cat({chord + Bytes{0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x0F, 0xFF, 0x2F, 0x00}});
+  const ViewerRun run = run_viewer(dir, "a", {}, issue, 80);
+  ASSERT_EQ(run.starts.size(), 1u);
+  EXPECT_GT(rms(run.wav, 0.1, 0.5), 300.0);  // the chord
+  EXPECT_LT(rms(run.wav, 2.5, 4.0), 30.0);   // and, once it has ended, nothing
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
