@@ -77,7 +77,13 @@ std::vector<std::vector<xmi::Sequence>> waiting_images;  // under loader_lock
 void render_locked(float* out, std::size_t frames) {
   while (frames > 0) {
     const std::size_t n = std::min(frames, kChunkFrames);
-    sequencer.render(music_buffer.data(), n);
+    // The music's clock waits for its instruments, so that every note sounds;
+    // what already sounds plays on, and the digital sound never waits.
+    if (synth && synth->audible() && !synth->ready()) {
+      outlet.render(music_buffer.data(), n);
+    } else {
+      sequencer.render(music_buffer.data(), n);
+    }
     std::fill(digital_buffer.begin(), digital_buffer.begin() + static_cast<std::ptrdiff_t>(n),
               0.0f);
     digital.render(digital_buffer.data(), n);

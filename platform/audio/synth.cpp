@@ -14,14 +14,12 @@
 #include <utility>
 
 #include "platform/audio/audio.h"
+#include "platform/audio/selections.h"
 
 namespace audio {
 namespace {
 
 constexpr double kSynthGain = 0.5;
-constexpr int kDrumChannel = 9;
-constexpr int kDrumBank = 128;
-constexpr std::uint8_t kBankSelect = 0;
 
 std::atomic<std::uint64_t> reads_total{0};
 std::atomic<std::uint64_t> reads_on_audio_thread{0};
@@ -62,41 +60,6 @@ fluid_long_long_t tell_file(void* handle) {
 }
 int close_file(void* handle) {
   return std::fclose(static_cast<std::FILE*>(handle)) == 0 ? FLUID_OK : FLUID_FAILED;
-}
-
-// What the sequences ask of the SoundFont: each (bank, program) they select,
-// and the channels that sound before any program change of theirs.
-struct Selections {
-  std::set<std::pair<int, int>> presets;
-  std::array<bool, 16> plays_unprogrammed{};
-};
-
-Selections selections_of(const std::vector<xmi::Sequence>& sequences) {
-  Selections found;
-  for (const xmi::Sequence& sequence : sequences) {
-    std::array<int, 16> bank{};
-    std::array<bool, 16> programmed{};
-    for (const xmi::Event& e : sequence) {
-      if (e.kind != xmi::Event::Kind::note && e.kind != xmi::Event::Kind::message) continue;
-      const int channel = e.status & 0x0F;
-      const bool drums = channel == kDrumChannel;
-      switch (e.status & 0xF0) {
-        case 0xB0:
-          if (e.d1 == kBankSelect) bank[channel] = e.d2;
-          break;
-        case 0xC0:
-          programmed[channel] = true;
-          found.presets.insert({drums ? kDrumBank : bank[channel], e.d1});
-          break;
-        case 0x90:
-          if (!programmed[channel]) found.plays_unprogrammed[channel] = true;
-          break;
-        default:
-          break;
-      }
-    }
-  }
-  return found;
 }
 
 }  // namespace
@@ -178,6 +141,11 @@ void Synth::prepare(const std::vector<xmi::Sequence>& sequences) {
     fluid_synth_program_change(s, channel, 0);
     has_program_[index] = true;
   }
+}
+
+// prepare() has read every instrument by the time it returns.
+bool Synth::ready() const {
+  return true;
 }
 
 void Synth::send(std::uint8_t status, std::uint8_t d1, std::uint8_t d2) {

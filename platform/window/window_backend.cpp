@@ -20,12 +20,12 @@
 #include "platform/audio/audio.h"
 #include "platform/dac.h"
 #include "platform/dos.h"
+#include "platform/gentle_palette.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/pic.h"
 #include "platform/process.h"
 #include "platform/text_screen.h"
-#include "platform/window/gentle_palette.h"
 #include "platform/window/window_geometry.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/window_present_path.h"
@@ -220,7 +220,7 @@ class WindowBackend final : public Backend {
   SDL_Texture* prescaled_ = nullptr;
   SDL_Surface* prescaled_surface_ = nullptr;
   int prescale_ = 0;
-  window::GentlePalette gentle_;
+  GentlePalette gentle_;
   std::array<std::uint32_t, 256> gentle_argb_{};
   std::uint64_t title_until_ = 0;  // when the title goes back to the program's name
   int volume_ = 100;

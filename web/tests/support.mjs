@@ -17,7 +17,8 @@ export const quirvanBinary = path.resolve(
 
 const kTypes = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
-  ".wasm": "application/wasm", ".json": "application/json",
+  ".wasm": "application/wasm", ".json": "application/json", ".svg": "image/svg+xml",
+  ".webmanifest": "application/manifest+json",
 };
 
 // Serves `dir` on 127.0.0.1 (a port of the system's choice), and `extra` (URL
