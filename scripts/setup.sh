@@ -9,7 +9,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-gfx-dev hershey-fonts-data
-  libfluidsynth-dev fluid-soundfont-gm fluidr3mono-gm-soundfont libsamplerate0-dev libsndfile1-dev
+  libfluidsynth-dev fluid-soundfont-gm fluidr3mono-gm-soundfont timgm6mb-soundfont
+  libsamplerate0-dev libsndfile1-dev
   libspng-dev zlib1g-dev nlohmann-json3-dev libtomlplusplus-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-format tidy
   console-setup-linux xvfb xdotool libx11-dev desktop-file-utils

@@ -44,6 +44,10 @@ std::string text_of(const std::array<std::uint8_t, 20>& name) {
   return s;
 }
 
+bool plausible_id(const std::uint8_t* p) {
+  return std::all_of(p, p + 4, [](std::uint8_t c) { return c >= 0x20 && c <= 0x7E; });
+}
+
 // The chunks of a RIFF list's body, each as its id and its data.
 struct Chunk {
   const std::uint8_t* id = nullptr;
@@ -63,7 +67,10 @@ std::vector<Chunk> chunks_in(const std::vector<std::uint8_t>& bytes, std::size_t
                         "' runs past its end");
     }
     found.push_back({&bytes[at], at + 8, size});
-    at += 8 + size + (size & 1);
+    at += 8 + size;
+    // RIFF pads an odd chunk to an even length, but some writers do not:
+    // the pad byte is skipped only where no chunk id follows at once.
+    if ((size & 1) != 0 && !(at + 4 <= to && plausible_id(&bytes[at]))) ++at;
   }
   return found;
 }
