@@ -47,6 +47,19 @@
     return query;
   }
 
+  // First of all, what the first frame waits for: the page's own issue (or
+  // ?file=; index.html may have started it already) and the viewer's module.
+  const ownIssue = (async () => {
+    const query = readQuery();
+    const { url, name } = issueUrl(query);
+    const bytes = fetchIssue(url, query.has("file") ? "?file=" + query.get("file") : url);
+    bytes.catch(() => {});
+    return { query, name, bytes };
+  })();
+  ownIssue.catch(() => {});
+  const compiled = QuirvanWasm.compile("quirvan.wasm");
+  compiled.catch(() => {});
+
   // --- Scaling: whole numbers of the screen's own pixels that fit, sharp, like
   // the window; or fit the space. By default it fits where whole numbers
   // would leave the picture under 640 CSS pixels (a phone); the embedded page
@@ -159,11 +172,11 @@
   keysPanel.addEventListener("close", () => canvas.focus());
   $("keys-close").addEventListener("click", () => keysPanel.close());
 
-  // --- Keys go to the running viewer when the picture (or nothing) has the
-  // focus; the browser keeps the ones the viewer does not take.
+  // --- Keys go to the running viewer; the browser keeps the ones the viewer
+  // does not take.
   let current = null;  // the running viewer: { module, page, exited }
   function giveKey(key, modifiers) {
-    if (!current) return 0;
+    if (!current?.module) return 0;
     const m = current.module;
     m.stringToUTF8(key, m._quirvan_web_key_text(), 64);
     const taken = m._quirvan_web_key(modifiers);
@@ -181,11 +194,10 @@
       }
       return;
     }
+    // A control that has the focus keeps the keys that press it or move on.
     const focus = event.target;
-    if (focus !== canvas && focus !== document.body && focus !== document.documentElement) {
-      // A control that has the focus keeps its own keys; the page's work anywhere.
-      if (event.key !== "?" && !(event.key === "Enter" && event.altKey)) return;
-    }
+    const control = focus !== canvas && focus !== document.body && focus !== document.documentElement;
+    if (control && ["Tab", "Enter", " "].includes(event.key) && !event.altKey) return;
     const modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) |
                       (event.altKey ? 4 : 0) | (event.metaKey ? 8 : 0);
     const taken = giveKey(event.key, modifiers);
@@ -200,19 +212,7 @@
     send: (key) => { QuirvanAudio.resume(); giveKey(key, 0); },
   });
 
-  // --- Running the viewer on an issue's bytes. The module is compiled once,
-  // while the issue is on its way.
-  const compiled = (async () => {
-    const response = fetch("quirvan.wasm");
-    try {
-      return await WebAssembly.compileStreaming(response);
-    } catch (e) {
-      // A server that does not say application/wasm.
-      return WebAssembly.compile(await (await response).clone().arrayBuffer());
-    }
-  })();
-  compiled.catch(() => {});
-
+  // --- Running the viewer on an issue's bytes.
   function viewerArguments(query) {
     const args = [];
     if (query.has("bios-ticks")) args.push("--bios-ticks=" + query.get("bios-ticks"));
@@ -221,9 +221,9 @@
     args.push(...(query.get("switches") || ""));
     return args;
   }
-  const musicOff = (query) => /m/i.test(query.get("switches") || "");
+  const switchedOff = (query, letter) => (query.get("switches") || "").toLowerCase().includes(letter);
 
-  function makePage(synth, music) {
+  function makePage(synth, music, sound) {
     const page = {
       wake: null,
       stopRequested: false,
@@ -233,6 +233,7 @@
         context.putImageData(image, 0, 0);
         if (metrics.firstFrameMs === null) {
           metrics.firstFrameMs = performance.now();
+          setTimeout(registerServiceWorker, 0);
           // The disclaimer gives the synthesizer time to come.
           if (music) setTimeout(() => synth.preload(), 0);
         }
@@ -270,7 +271,9 @@
         const timer = setTimeout(finish, document.hidden ? 0 : kFrameWaitMs);
         if (!document.hidden) requestAnimationFrame(() => postMessageSoon(finish));
       },
-      startAudio(pull) { return QuirvanAudio.start(pull); },
+      // With D and M the viewer plays nothing: no sound output is opened, and
+      // the mix, with no music whose clock it would be, is not pulled.
+      startAudio(pull) { return sound ? QuirvanAudio.start(pull) : true; },
       stopAudio() { QuirvanAudio.stop(); },
     };
     return page;
@@ -321,21 +324,25 @@
     metrics.runs += 1;
     say(name);
     if (typeof createQuirvan !== "function" || typeof WebAssembly !== "object") throw new Error(texts.noWasm);
-    const music = !musicOff(query) && window.QuirvanSynth;
+    const music = !switchedOff(query, "m") && window.QuirvanSynth;
+    const sound = !switchedOff(query, "d") || music;
     const synth = window.QuirvanSynth ? QuirvanSynth.create(QuirvanAudio.sampleRate) : null;
     window.quirvan.synth = synth;
-    const page = makePage(synth, music);
+    const page = makePage(synth, music, sound);
+    page.setScreen(false);  // a run starts on the text screen, with the question
     const run = { module: null, page, exited: null };
     current = run;
     const module = await compiled;
-    run.module = await createQuirvan({
+    await createQuirvan({
       quirvanPage: page,
       arguments: viewerArguments(query),
-      instantiateWasm(imports, receive) {
-        WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
-        return {};
-      },
-      preRun: [(m) => m.FS.writeFile("/" + kIssueName, bytes)],
+      instantiateWasm: QuirvanWasm.instantiator(module),
+      // Keys may come with the first frame, before the module's promise settles.
+      preRun: [(m) => {
+        run.module = m;
+        window.quirvan.instance = m;
+        m.FS.writeFile("/" + kIssueName, bytes);
+      }],
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
       onExit: (code) => {
@@ -348,12 +355,12 @@
         say(texts.ended(name, code));
       },
     });
-    window.quirvan.instance = run.module;
     canvas.focus();
   }
 
   async function fetchIssue(url, shown) {
-    const response = await fetch(url);
+    const early = url === kIssueName && window.quirvanOwnIssue;
+    const response = await (early || fetch(url));
     // Port: a redirect may lead off the site; what arrives must be this site's too.
     if (new URL(response.url).origin !== location.origin) throw new Error(texts.onlyThisSite(shown));
     if (!response.ok) throw new Error(url + ": " + response.status + " " + response.statusText);
@@ -409,9 +416,12 @@
     openFile(event.dataTransfer.files[0]);
   });
 
-  // Offline once loaded: the service worker keeps a copy of every file.
-  if ("serviceWorker" in navigator && location.protocol !== "file:") {
-    navigator.serviceWorker.register("service-worker.js").catch(() => {});
+  // Offline once loaded: the service worker keeps a copy of every file. It
+  // comes after the first frame, which it would only delay.
+  function registerServiceWorker() {
+    if ("serviceWorker" in navigator && location.protocol !== "file:") {
+      navigator.serviceWorker.register("service-worker.js").catch(() => {});
+    }
   }
 
   // A control used with the mouse gives the keys back to the viewer, so that a
@@ -423,11 +433,10 @@
   layout();
   (async () => {
     try {
-      const query = readQuery();
-      const { url, name } = issueUrl(query);
-      const bytes = await fetchIssue(url, query.has("file") ? "?file=" + query.get("file") : url);
+      const { query, name, bytes } = await ownIssue;
+      const issue = await bytes;
       metrics.ownIssue = readerChose ? "left" : "opened";
-      if (!readerChose) run(bytes, name, query);
+      if (!readerChose) run(issue, name, query);
     } catch (e) {
       if (!readerChose) say(e.message);
     }

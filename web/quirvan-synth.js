@@ -8,6 +8,7 @@
 
 (function () {
   const kFluidSynthScript = "libfluidsynth-2.4.6.js";
+  const kFluidSynthModule = "libfluidsynth-2.4.6.wasm";
   const kSynthesizerScript = "js-synthesizer.min.js";
   const kIndex = "soundfont/index.json";
   const kDrumBank = 128;
@@ -42,7 +43,11 @@
             if (!r.ok) throw new Error(kIndex + ": " + r.status);
             return r.json();
           }),
-          loadScript(kFluidSynthScript).then(() => loadScript(kSynthesizerScript)),
+          QuirvanWasm.compile(kFluidSynthModule).then((module) => {
+            // The script's Module: FluidSynth's, instantiated from ours.
+            window.Module = { instantiateWasm: QuirvanWasm.instantiator(module) };
+            return loadScript(kFluidSynthScript);
+          }).then(() => loadScript(kSynthesizerScript)),
         ]);
         await JSSynth.waitForReady();
         const synth = new JSSynth.Synthesizer();

@@ -21,7 +21,7 @@
   // screen reader.
   function attach({ row, canvas, send, labels }) {
     let screen = null;
-    let shown = window.matchMedia?.("(pointer: coarse)").matches ?? false;
+    let shown = navigator.maxTouchPoints > 0 || (window.matchMedia?.("(any-pointer: coarse)").matches ?? false);
 
     function build() {
       row.replaceChildren();

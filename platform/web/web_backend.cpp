@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -38,6 +37,7 @@ constexpr double kPitRate = static_cast<double>(kPitHz);  // timer cycles a seco
 constexpr double kLongestRunMs = 50.0;
 constexpr std::size_t kKeyTextBytes = 64;
 constexpr int kTextTop = (kScreenHeight - kTextPictureHeight) / 2;
+constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 
 std::uint32_t to_rgba(const Rgb6& c) {
   // Little-endian memory order R, G, B, A, as ImageData wants it.
@@ -209,7 +209,7 @@ class WebBackend final : public Backend {
     } else {
       draw_text();
     }
-    page::draw(frame_.data());
+    page::draw(reinterpret_cast<const std::uint8_t*>(frame_.data()));
     shown_once_ = true;
     shown_video_generation_ = video().generation;
     shown_dac_generation_ = dac().generation();
@@ -228,30 +228,22 @@ class WebBackend final : public Backend {
     }
     const VideoMemory& memory = video();
     const auto& page_bytes = memory.pages[static_cast<std::size_t>(memory.visual_page & 1)];
-    std::uint8_t* out = frame_.data();
-    for (const std::uint8_t index : page_bytes) {
-      std::memcpy(out, &rgba[index], 4);
-      out += 4;
-    }
+    const std::uint8_t* in = page_bytes.data();
+    std::uint32_t* out = frame_.data();
+    for (std::size_t n = page_bytes.size(); n > 0; --n) *out++ = rgba.data()[*in++];
   }
 
   void draw_text() {
     // The 400 lines of the text mode, centred in the 480 of the canvas.
-    for (std::size_t i = 0; i < frame_.size(); i += 4) {
-      frame_[i] = frame_[i + 1] = frame_[i + 2] = 0;
-      frame_[i + 3] = 0xFF;
-    }
+    std::fill(frame_.begin(), frame_.end(), kOpaqueBlack);
     console_screen().render(text_picture_, false);
     std::array<std::uint32_t, 16> rgba;
     for (std::size_t i = 0; i < rgba.size(); ++i) {
       const TextColour& c = text_palette()[i];
       rgba[i] = 0xFF000000u | std::uint32_t{c.b} << 16 | std::uint32_t{c.g} << 8 | c.r;
     }
-    std::uint8_t* out = frame_.data() + static_cast<std::size_t>(kTextTop) * kScreenWidth * 4;
-    for (const std::uint8_t index : text_picture_) {
-      std::memcpy(out, &rgba[index & 0x0F], 4);
-      out += 4;
-    }
+    std::uint32_t* out = frame_.data() + static_cast<std::size_t>(kTextTop) * kScreenWidth;
+    for (const std::uint8_t index : text_picture_) *out++ = rgba[index & 0x0F];
   }
 
   double start_ms_;
@@ -270,7 +262,7 @@ class WebBackend final : public Backend {
   std::uint64_t shown_dac_generation_ = 0;
   std::uint64_t shown_text_generation_ = 0;
   std::deque<std::uint8_t> keys_;
-  std::vector<std::uint8_t> frame_ = std::vector<std::uint8_t>(kPageBytes * 4);
+  std::vector<std::uint32_t> frame_ = std::vector<std::uint32_t>(kPageBytes);  // RGBA
   std::vector<std::uint8_t> text_picture_ =
       std::vector<std::uint8_t>(static_cast<std::size_t>(kTextPictureWidth) * kTextPictureHeight);
 };

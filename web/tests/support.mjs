@@ -152,3 +152,26 @@ export function runHeadless(issue, lines, args = []) {
                { cwd: dir, stdio: ["ignore", "ignore", "inherit"] });
   return dir;
 }
+
+// Long enough for a loaded 2-core machine; a pass takes a fraction of it.
+export const kPatienceMs = 30000;
+
+export function waitFor(page, fn, arg) {
+  return page.waitForFunction(fn, { timeout: kPatienceMs, polling: 50 }, arg);
+}
+
+// The running viewer's state, as the headless runner's "state" writes it.
+export function viewerState(page) {
+  return page.evaluate(() => {
+    const m = window.quirvan.instance;
+    return m ? JSON.parse(m.UTF8ToString(m._quirvan_web_state())) : null;
+  });
+}
+
+// Waits until the viewer's state passes `test` (a function of the state, as source).
+export function waitForState(page, test) {
+  return page.waitForFunction((source) => {
+    const m = window.quirvan.instance;
+    return m && new Function("s", "return " + source)(JSON.parse(m.UTF8ToString(m._quirvan_web_state())));
+  }, { timeout: kPatienceMs, polling: 50 }, test);
+}
