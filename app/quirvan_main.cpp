@@ -1,31 +1,43 @@
 // The real main: takes the platform options out of the command line, sets up
 // the machine on one backend, then runs the system's main.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/issue_faults.h"
+#include "i18n/catalogue.h"
+#include "i18n/translate.h"
 #include "platform/backend.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/endings.h"
 #include "platform/entry.h"
 #include "platform/files.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
 #include "platform/heap.h"
 #include "platform/install_paths.h"
+#include "platform/log.h"
+#include "platform/memory.h"
 #include "platform/options.h"
 #include "platform/power.h"
 #include "platform/process.h"
 #include "platform/sound_drivers.h"
 #include "platform/state.h"
 #include "platform/trace_file.h"
+#include "platform/window/message_box.h"
 #include "platform/window/window_backend.h"
 #include "platform/window/window_state.h"
 #include "viewer/state_dump.h"
@@ -36,23 +48,59 @@ namespace {
 
 constexpr int kUsageStatus = 2;
 
+// Set when nobody reads standard error: a start from the desktop or a file manager.
+bool tell_in_a_box = false;
+
 [[noreturn]] void usage_error(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
+  if (tell_in_a_box) {
+    std::string text = message;
+    if (text.starts_with("quirvan: ")) text.erase(0, 9);
+    pc::window::show_message_box(_("QUIRVAN cannot start"), text);
+  }
   std::exit(kUsageStatus);
 }
 
+// Port: a reader who started us from a menu sees neither standard input nor
+// standard error; a headless run shows nothing on the desktop.
+bool mistakes_go_in_a_box(int argc, char* argv[]) {
+  if (isatty(STDIN_FILENO) != 0 || isatty(STDERR_FILENO) != 0) return false;
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "--headless") return false;
+  return true;
+}
+
 // Port: a file named on the command line that must be there to be read; its
-// absence is told before the disclaimer, not after it.
+// absence is told before the disclaimer, not after it. Only a regular file will
+// do: reading a named pipe or a device would wait for ever or never end.
 void check_readable(const char* option, const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (!fs::exists(status))
-    usage_error("quirvan: " + std::string(option) + ": no such file: " + path);
-  if (fs::is_directory(status))
-    usage_error("quirvan: " + std::string(option) + ": " + path + " is a folder, not a file");
-  if (!std::ifstream(path, std::ios::binary))
-    usage_error("quirvan: " + std::string(option) + ": cannot read " + path);
+  // Not blocking: opening a named pipe would wait for a writer.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR)
+      usage_error(i18n::format(_("quirvan: %s: no such file: %s"), option, path.c_str()));
+    // ELOOP and the rest: the system's own words for it.
+    usage_error(i18n::format(_("quirvan: %s: cannot read %s: %s"), option, path.c_str(),
+                             std::strerror(error)));
+  }
+  struct stat status {};
+  const bool known = fstat(fd, &status) == 0;
+  const int error = errno;
+  close(fd);
+  if (!known) {
+    usage_error(i18n::format(_("quirvan: %s: cannot read %s: %s"), option, path.c_str(),
+                             std::strerror(error)));
+  }
+  const char* name = path.c_str();
+  if (S_ISDIR(status.st_mode))
+    usage_error(i18n::format(_("quirvan: %s: %s is a folder, not a file"), option, name));
+  if (S_ISFIFO(status.st_mode))
+    usage_error(i18n::format(_("quirvan: %s: %s is a named pipe, not a file"), option, name));
+  if (S_ISSOCK(status.st_mode))
+    usage_error(i18n::format(_("quirvan: %s: %s is a socket, not a file"), option, name));
+  if (!S_ISREG(status.st_mode))
+    usage_error(i18n::format(_("quirvan: %s: %s is a device, not a file"), option, name));
 }
 
 // Where the disclaimer and the farewell show: a reader who started us from a
@@ -69,9 +117,8 @@ bool console_in_window(pc::ConsoleChoice choice) {
   return isatty(STDIN_FILENO) == 0;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
+int run(int argc, char* argv[]) {
+  tell_in_a_box = mistakes_go_in_a_box(argc, argv);
   pc::ParsedOptions parsed = pc::parse_options(argc, argv);
   if (!parsed.error.empty()) usage_error(parsed.error);
   if (!parsed.options.help && !parsed.options.version && !parsed.options.headless) {
@@ -83,6 +130,7 @@ int main(int argc, char* argv[]) {
     if (!parsed.error.empty()) usage_error(parsed.error);
   }
   pc::Options& options = parsed.options;
+  pc::set_verbose(options.verbose);
   if (options.help) {
     std::fputs(pc::usage_text().c_str(), stdout);
     return 0;
@@ -92,11 +140,12 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   if (!options.headless) {
-    if (!options.script.empty()) usage_error("quirvan: --script needs --headless (see --help)");
-    if (options.fail_graphics != pc::FailGraphics::none)
-      usage_error("quirvan: --fail-graphics needs --headless (see --help)");
-    if (!options.audio_out.empty())
-      usage_error("quirvan: --audio-out needs --headless (see --help)");
+    auto needs_headless = [](const char* option) {
+      usage_error(i18n::format(_("quirvan: %s needs --headless (see --help)"), option));
+    };
+    if (!options.script.empty()) needs_headless("--script");
+    if (options.fail_graphics != pc::FailGraphics::none) needs_headless("--fail-graphics");
+    if (!options.audio_out.empty()) needs_headless("--audio-out");
   }
 
   // Everything that can be wrong on the command line is found before the system starts.
@@ -146,6 +195,7 @@ int main(int argc, char* argv[]) {
   pc::set_heap_limit(options.heap);
   if (!options.file.empty()) pc::set_issue_path(options.file);
   pc::set_state_provider(system_state);
+  pc::set_issue_checker(app::first_issue_fault);
   pc::SoundDriverOptions sound;
   sound.soundfont = options.soundfont;
   sound.wav_out = options.audio_out;
@@ -159,4 +209,18 @@ int main(int argc, char* argv[]) {
   args.push_back(nullptr);
   const int status = QUIRVAN_main(count, args.data());
   dos_exit(status);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  i18n::use_catalogue("quirvan");
+  pc::set_up_memory();
+  // Port: the host's memory refused is said and ends with a status, wherever
+  // on this thread it was refused; the system's own allocations end with theirs.
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    pc::out_of_memory(pc::Ending::machine_memory, _("the viewer"));
+  }
 }

@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::size_t kTitlePixels = std::size_t{kTitleWidth} * kTitleHeight;
 constexpr std::size_t kBmpHeaderBytes = 14 + 40 + 1024;
-constexpr std::size_t kCaptionBytes = 70;
 constexpr std::size_t kReservedBytes = 8;
 constexpr std::uint8_t kStoredLineFeed = 0xFF - '\n';
 constexpr std::uint8_t kStoredReturn = 0xFF - '\r';
@@ -130,8 +129,11 @@ Bytes write_issue(const Issue& issue, Layout* layout) {
     Place p{here(out), 0};
     append_complemented(out, section.article);
     append_complemented(out, std::string_view("\0", 1));
+    append_complemented(out, section.article_rest);
     // The viewer reads 16-bit words: an odd last byte would never be read.
-    if ((out.size() - p.at) % 2 != 0) append_complemented(out, std::string_view("\0", 1));
+    // What follows the text is kept as it was, its length too.
+    if ((out.size() - p.at) % 2 != 0 && section.article_rest.empty())
+      append_complemented(out, std::string_view("\0", 1));
     p.length = here(out) - p.at;
     articles.push_back(p);
     where.articles.push_back(p.at);
@@ -165,8 +167,10 @@ Bytes write_issue(const Issue& issue, Layout* layout) {
     out[at + 8] = static_cast<std::uint8_t>(section.music_file);
     out[at + 9] = static_cast<std::uint8_t>(section.sequence);
     // A fixture may fill all 70 bytes and leave the caption without its 0.
-    const std::size_t n = std::min(section.caption.size(), kCaptionBytes);
-    std::copy_n(section.caption.begin(), n, out.begin() + static_cast<std::ptrdiff_t>(at + 10));
+    std::string field = section.caption;
+    if (!section.caption_rest.empty()) field += '\0' + section.caption_rest;
+    const std::size_t n = std::min(field.size(), kCaptionFieldBytes);
+    std::copy_n(field.begin(), n, out.begin() + static_cast<std::ptrdiff_t>(at + 10));
   }
   if (layout != nullptr) *layout = std::move(where);
   return out;
@@ -324,9 +328,15 @@ ReadResult read_issue(std::span<const std::uint8_t> file) {
     Section section;
     section.music_file = static_cast<std::int8_t>(rec[8]);
     section.sequence = static_cast<std::int8_t>(rec[9]);
-    const auto caption = rec.subspan(10, kCaptionBytes);
+    const auto caption = rec.subspan(10, kCaptionFieldBytes);
     const auto end = std::find(caption.begin(), caption.end(), 0);
-    if (end == caption.end()) in.fault(what + ": caption without its 0 byte");
+    if (end == caption.end()) {
+      in.fault(what + ": caption without its 0 byte");
+    } else {
+      auto last = caption.end();
+      while (last != end && *(last - 1) == 0) --last;
+      section.caption_rest.assign(end + 1 > last ? last : end + 1, last);
+    }
     section.caption.assign(caption.begin(), end);
 
     const std::uint32_t at = get32(rec, 0), length = get32(rec, 4);
@@ -345,6 +355,12 @@ ReadResult read_issue(std::span<const std::uint8_t> file) {
       section.article = text;
     } else {
       section.article = text.substr(0, zero);
+      // The rest as the file holds it, to the length, an odd last byte too.
+      const auto held =
+          std::uint64_t{at} + length <= file.size() ? file.subspan(at, length) : stored;
+      std::string rest = complemented(held).substr(zero + 1);
+      if (rest == std::string_view("\0", 1) && zero % 2 == 0) rest.clear();  // the writer's pad
+      section.article_rest = std::move(rest);
     }
 
     if (section.music_file < 0 || section.music_file > 9) {

@@ -14,6 +14,7 @@ namespace {
 constexpr char kEscape = '\xFE';
 constexpr std::size_t kEscapeBytes = 5;  // FEh, 'C', three digits
 constexpr int kDefaultColour = 193;      // NEGROG: each drawing of the window starts in it
+constexpr char kStandIn = '?';           // for a character that cannot be read
 
 bool is_escape(std::string_view t, std::size_t at) {
   return at + 1 < t.size() && t[at] == kEscape && (t[at + 1] == 'C' || t[at + 1] == 'c');
@@ -256,12 +257,14 @@ void check_widths(const Placed& in, const std::string& file, bool keep_long_line
 void check_colour_runs(const Placed& in, const std::string& file, Article& out) {
   const std::vector<Line> lines = lines_of(in.bytes);
   int carried = kDefaultColour;
-  std::size_t set_line = 0, first_lost = 0, last_lost = 0;
+  // Where the colour was set and the first and last byte it is lost on: a
+  // reflowed line may start on one line of the file and end on another.
+  std::size_t set_at = 0, first_lost = 0, last_lost = 0;
   bool lost = false;
   auto report = [&] {
     if (!lost) return;
-    const int set = in.from[lines[set_line].begin].line;
-    const int a = in.from[lines[first_lost].begin].line, b = in.from[lines[last_lost].begin].line;
+    const int set = in.from[set_at].line;
+    const int a = in.from[first_lost].line, b = in.from[last_lost].line;
     out.warnings.push_back(
         file + ":" + std::to_string(a) + ": the colour " + colour_name(carried) + " set on line " +
         std::to_string(set) + " colours line" + (a == b ? " " : "s ") + std::to_string(a) +
@@ -271,25 +274,26 @@ void check_colour_runs(const Placed& in, const std::string& file, Article& out) 
         "manifest)");
     lost = false;
   };
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    const Line& l = lines[k];
+  for (const Line& l : lines) {
     int last = -1;
+    std::size_t last_at = 0;
     for (std::size_t at = l.begin; at < l.end; ++at) {
       if (is_escape(in.bytes, at) && at + kEscapeBytes <= in.bytes.size()) {
         last = escape_colour(in.bytes, at);
+        last_at = at;
         at += kEscapeBytes;
       }
     }
     if (last >= 0) {
       report();
       carried = last;
-      set_line = k;
+      set_at = last_at;
       continue;
     }
     const std::string_view text(in.bytes.data() + l.begin, l.end - l.begin);
     if (carried != kDefaultColour && !blank(text)) {
-      if (!lost) first_lost = k;
-      last_lost = k;
+      if (!lost) first_lost = l.begin;
+      last_lost = l.end - 1;
       lost = true;
     }
   }
@@ -314,11 +318,15 @@ Article read_article_markup(std::string_view utf8, const std::string& file,
     if (starts_as_utf16(utf8)) return out;
   }
   std::size_t at = 0;
-  while (at < utf8.size()) {
+  // Past the limit nothing more is wanted: the errors still to come lie further on.
+  while (at < utf8.size() && out.errors.size() <= options.max_errors) {
     const int col = column;
     char32_t c = 0;
     if (!next_code_point(utf8, at, c)) {
-      ++at, ++column;  // reported once above
+      // Reported once above; a stand-in keeps the line's width for the
+      // messages that count it, which name the file's own columns.
+      put(kStandIn, col);
+      ++at, ++column;
       continue;
     }
     ++column;
@@ -332,11 +340,13 @@ Article read_article_markup(std::string_view utf8, const std::string& file,
       put('}', col);
     } else if (c == U'}') {
       error(col, "a lone '}': write '}}' for a brace");
+      put('}', col);
     } else if (c == U'{') {
       const std::size_t close = utf8.find('}', at);
       const std::size_t newline = utf8.find('\n', at);
       if (close == std::string_view::npos || close > newline) {
         error(col, "'{' without its '}': write '{{' for a brace");
+        put('{', col);
         continue;
       }
       const std::string_view tag = utf8.substr(at, close - at);
@@ -365,6 +375,7 @@ Article read_article_markup(std::string_view utf8, const std::string& file,
                      (c == 0      ? "ends the text"
                       : c == U'○' ? "is a tab"
                                   : "ends the line"));
+      put(kStandIn, col);
     } else if (const auto code = cp437_from_unicode(c)) {
       put(static_cast<char>(*code), col);
       if (c == U'\n') {
@@ -373,6 +384,7 @@ Article read_article_markup(std::string_view utf8, const std::string& file,
       }
     } else {
       error(col, describe_code_point(c) + " has no code page 437 form");
+      put(kStandIn, col);
     }
   }
   if (options.reflow_width > 0) placed = reflow(placed, options.reflow_width);
@@ -385,6 +397,11 @@ Article read_article_markup(std::string_view utf8, const std::string& file,
                    [](const TextError& a, const TextError& b) {
                      return a.line() != b.line() ? a.line() < b.line() : a.column() < b.column();
                    });
+  if (out.errors.size() > options.max_errors) {
+    out.errors.erase(out.errors.begin() + static_cast<std::ptrdiff_t>(options.max_errors),
+                     out.errors.end());
+    out.more_errors = true;
+  }
   out.text = std::move(placed.bytes);
   return out;
 }

@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
+#include <vector>
 
+#include "i18n/translate.h"
 #include "platform/heap.h"
 
 namespace pc {
@@ -46,13 +49,16 @@ bool set_text(std::string& target, const Value& v) {
 struct Option {
   OptionInfo info;
   Setter set;
+  // "1..16": the range of a whole number, where the value's name does not give it.
+  std::string_view range = {};
 };
 
-const std::array<Option, 17> kOptions = {{
-    {{"--file", "PATH", "read this issue file instead of QUIRVAN1.DAT", false},
+const std::array<Option, 18> kOptions = {{
+    {{"--file", "PATH", N_("read this issue file instead of QUIRVAN1.DAT"), false},
      [](Options& o, const Value& v) { return set_text(o.file, v); }},
     {{"--console", "window|terminal",
-      "where the disclaimer and the farewell show (default: the terminal when started from one)",
+      N_("where the disclaimer and the farewell show (default: the terminal when started from "
+         "one)"),
       true},
      [](Options& o, const Value& v) {
        if (v.text == "window") {
@@ -64,12 +70,13 @@ const std::array<Option, 17> kOptions = {{
        }
        return true;
      }},
-    {{"--scale", "N", "window: N times 640 x 480", true},
+    {{"--scale", "N", N_("window: N times 640 x 480"), true},
      [](Options& o, const Value& v) {
        return v.given && parse_number(v.text, o.scale) && o.scale >= 1 && o.scale <= 16;
-     }},
+     },
+     "1..16"},
     {{"--scaling", "integer|fit",
-      "whole multiples only, sharp; or fill the window keeping 4:3 (key: Ctrl+F11)", true},
+      N_("whole multiples only, sharp; or fill the window keeping 4:3 (key: Ctrl+F11)"), true},
      [](Options& o, const Value& v) {
        if (v.text == "integer") {
          o.scaling = Scaling::integer;
@@ -80,35 +87,38 @@ const std::array<Option, 17> kOptions = {{
        }
        return true;
      }},
-    {{"--fullscreen", "", "window: start in full screen", true},
+    {{"--fullscreen", "", N_("window: start in full screen"), true},
      [](Options& o, const Value& v) { return set_flag(o.fullscreen, v); }},
     {{"--reduced-flashing", "",
-      "show the flash's black and white strobe as a gentle change (same steps, same timing)", true},
+      N_("show the flash's black and white strobe as a gentle change (same steps, same timing)"),
+      true},
      [](Options& o, const Value& v) { return set_flag(o.reduced_flashing, v); }},
-    {{"--volume", "0..100", "loudness of the sound and the music, in percent (default 100)", true},
+    {{"--volume", "0..100", N_("loudness of the sound and the music, in percent (default 100)"),
+      true},
      [](Options& o, const Value& v) {
        return v.given && parse_number(v.text, o.volume) && o.volume >= 0 && o.volume <= 100;
      }},
-    {{"--soundfont", "FILE", "the General MIDI SoundFont for the music", true},
+    {{"--soundfont", "FILE", N_("the General MIDI SoundFont for the music"), true},
      [](Options& o, const Value& v) { return set_text(o.soundfont, v); }},
-    {{"--trace", "FILE", "write every key read and driver call to FILE", false},
+    {{"--trace", "FILE", N_("write every key read and driver call to FILE"), false},
      [](Options& o, const Value& v) { return set_text(o.trace, v); }},
-    {{"--bios-ticks", "N", "the BIOS tick count at start (headless default 0)", false},
+    {{"--bios-ticks", "N", N_("the BIOS tick count at start (headless default 0)"), false},
      [](Options& o, const Value& v) {
        std::uint32_t ticks = 0;
        if (!v.given || !parse_number(v.text, ticks)) return false;
        o.bios_ticks = ticks;
        return true;
      }},
-    {{"--heap", "BYTES", "limit of the viewer's own memory (default 16777216)", true},
+    {{"--heap", "BYTES", N_("limit of the viewer's own memory (default 16777216)"), true},
      [](Options& o, const Value& v) { return v.given && parse_number(v.text, o.heap); }},
-    {{"--headless", "", "no window, no audio device; time moves as the script says", false},
+    {{"--headless", "", N_("no window, no audio device; time moves as the script says"), false},
      [](Options& o, const Value& v) { return set_flag(o.headless, v); }},
-    {{"--script", "FILE", "headless: the keys, ticks, shots and states to run", false},
+    {{"--script", "FILE", N_("headless: the keys, ticks, shots and states to run"), false},
      [](Options& o, const Value& v) { return set_text(o.script, v); }},
-    {{"--audio-out", "FILE.wav", "headless: write the sound to a WAV file", false},
+    {{"--audio-out", "FILE.wav", N_("headless: write the sound to a WAV file"), false},
      [](Options& o, const Value& v) { return set_text(o.audio_out, v); }},
-    {{"--fail-graphics", "256|all", "headless: the 256-colour mode, or every mode, fails", false},
+    {{"--fail-graphics", "256|all", N_("headless: the 256-colour mode, or every mode, fails"),
+      false},
      [](Options& o, const Value& v) {
        if (v.text == "256") {
          o.fail_graphics = FailGraphics::vga256;
@@ -119,9 +129,11 @@ const std::array<Option, 17> kOptions = {{
        }
        return true;
      }},
-    {{"--help", "", "show this text (also -h)", false},
+    {{"--verbose", "", N_("also show what the sound libraries say"), true},
+     [](Options& o, const Value& v) { return set_flag(o.verbose, v); }},
+    {{"--help", "", N_("show this text (also -h)"), false},
      [](Options& o, const Value& v) { return set_flag(o.help, v); }},
-    {{"--version", "", "show the version", false},
+    {{"--version", "", N_("show the version"), false},
      [](Options& o, const Value& v) { return set_flag(o.version, v); }},
 }};
 
@@ -131,21 +143,100 @@ const Option* find(std::string_view name) {
   return nullptr;
 }
 
+// What a value must be, from the name the table gives it ("0..100", "integer|fit").
+enum class Kind { flag, choice, number, text };
+
+Kind kind_of(const Option& o) {
+  const std::string_view value = o.info.value;
+  if (value.empty()) return Kind::flag;
+  if (value.find('|') != std::string_view::npos) return Kind::choice;
+  if (!o.range.empty() || value.find("..") != std::string_view::npos || value == "N" ||
+      value == "BYTES")
+    return Kind::number;
+  return Kind::text;
+}
+
+// What an option takes, in words; `quoted` for the config file, where words are strings.
+std::string takes(const Option& o, bool quoted) {
+  const std::string_view value = o.info.value;
+  switch (kind_of(o)) {
+    case Kind::flag:
+      return quoted ? _("true or false") : _("no value");
+    case Kind::choice: {
+      std::vector<std::string> words;
+      for (std::size_t at = 0; at <= value.size();) {
+        const std::size_t bar = std::min(value.find('|', at), value.size());
+        const std::string word(value.substr(at, bar - at));
+        words.push_back(quoted ? "\"" + word + "\"" : word);
+        at = bar + 1;
+      }
+      std::string out = words.front();
+      for (std::size_t i = 1; i + 1 < words.size(); ++i) out += ", " + words[i];
+      return words.size() < 2 ? out
+                              : i18n::format(_("%s or %s"), out.c_str(), words.back().c_str());
+    }
+    case Kind::number: {
+      const std::string_view range = o.range.empty() ? value : o.range;
+      if (const std::size_t dots = range.find(".."); dots != std::string_view::npos) {
+        return i18n::format(_("a whole number from %s to %s"),
+                            std::string(range.substr(0, dots)).c_str(),
+                            std::string(range.substr(dots + 2)).c_str());
+      }
+      return value == "BYTES" ? _("a whole number of bytes") : _("a whole number");
+    }
+    case Kind::text:
+      break;
+  }
+  return quoted ? _("a file name in quotes") : _("a file name");
+}
+
+// Edits between two names, a swap of neighbours counting as one.
+std::size_t edits_between(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// The option a name is one or two slips from (among those the config file
+// takes, when `config_only`), or null.
+const Option* nearest(std::string_view name, bool config_only) {
+  const Option* best = nullptr;
+  std::size_t fewest = std::max<std::size_t>(1, std::min<std::size_t>(2, name.size() / 3)) + 1;
+  for (const Option& o : kOptions) {
+    if (config_only && !o.info.in_config) continue;
+    const std::size_t edits = edits_between(name, o.info.name);
+    if (edits < fewest) {
+      fewest = edits;
+      best = &o;
+    }
+  }
+  return best;
+}
+
 // The keys, as --help lists them.
-constexpr std::string_view kKeys =
-    "Keys:\n"
-    "  S, N                    at the disclaimer: accept, refuse\n"
-    "  Up, Down                menu: move; article: one line back or on\n"
-    "  PgUp, PgDn              article: one window back or on\n"
-    "  Enter, Esc              open the section; back to the menu\n"
-    "  F                       menu: flash the screen\n"
-    "  P                       flip the displayed page\n"
-    "  F10                     quit\n"
-    "  Alt+Enter               window: toggle full screen\n"
-    "  Ctrl+F11                window: switch between integer and fit scaling\n"
-    "  F12                     window: screenshot\n"
-    "  Ctrl+0                  window: mute or unmute\n"
-    "  Ctrl+Minus, Ctrl+Plus   window: volume down, up\n";
+constexpr const char* kKeys =
+    N_("Keys:\n"
+       "  S, N                    at the disclaimer: accept, refuse\n"
+       "  Up, Down                menu: move; article: one line back or on\n"
+       "  PgUp, PgDn              article: one window back or on\n"
+       "  Enter, Esc              open the section; back to the menu\n"
+       "  F                       menu: flash the screen\n"
+       "  P                       flip the displayed page\n"
+       "  F10                     quit\n"
+       "  Alt+Enter               window: toggle full screen\n"
+       "  Ctrl+F11                window: switch between integer and fit scaling\n"
+       "  F12                     window: screenshot\n"
+       "  Ctrl+0                  window: mute or unmute\n"
+       "  Ctrl+Minus, Ctrl+Plus   window: volume down, up\n");
 
 }  // namespace
 
@@ -165,12 +256,12 @@ Options default_options() {
 }
 
 std::string usage_text() {
-  std::string out =
-      "usage: quirvan [options] [D] [M] [B]\n"
-      "Shows the issue QUIRVAN1.DAT of the current directory, else the installed sample.\n"
-      "Switches: D no digital sound, M no music, B 16-colour mode.\n"
-      "Options (the config file " +
-      config_file_path() + " takes the same names, without the dashes):\n";
+  std::string out = i18n::format(
+      _("usage: quirvan [options] [D] [M] [B]\n"
+        "Shows the issue QUIRVAN1.DAT of the current directory, else the installed sample.\n"
+        "Switches: D no digital sound, M no music, B 16-colour mode.\n"
+        "Options (the config file %s takes the same names, without the dashes):\n"),
+      config_file_path().c_str());
   for (const Option& o : kOptions) {
     std::string left = "  " + std::string(o.info.name);
     if (!o.info.value.empty()) left += "=" + std::string(o.info.value);
@@ -178,9 +269,9 @@ std::string usage_text() {
       left.resize(26, ' ');
     else
       left += ' ';
-    out += left + std::string(o.info.help) + "\n";
+    out += left + _(std::string(o.info.help).c_str()) + "\n";
   }
-  out += kKeys;
+  out += _(kKeys);
   return out;
 }
 
@@ -194,7 +285,7 @@ ParsedOptions parse_options(int argc, char* argv[], const Options& base) {
   Options& o = parsed.options;
   o.rest.clear();
   auto fail = [&parsed](std::string message) {
-    parsed.error = "quirvan: " + message + " (see --help)";
+    parsed.error = i18n::format(_("quirvan: %s (see --help)"), message.c_str());
     return parsed;
   };
   if (argc > 0) o.rest.push_back(argv[0]);
@@ -211,10 +302,28 @@ ParsedOptions parse_options(int argc, char* argv[], const Options& base) {
     value.given = equals != std::string_view::npos;
     if (value.given) value.text = std::string(arg.substr(equals + 1));
     const Option* option = find(name);
-    if (option == nullptr) return fail("unknown option " + std::string(name));
+    if (option == nullptr) {
+      const std::string unknown(name);
+      if (const Option* meant = nearest(name, false)) {
+        return fail(i18n::format(_("unknown option %s; did you mean %s?"), unknown.c_str(),
+                                 std::string(meant->info.name).c_str()));
+      }
+      return fail(i18n::format(_("unknown option %s"), unknown.c_str()));
+    }
+    // "--file PATH" as well as "--file=PATH": a desktop's %f is a word of its own.
+    if (!value.given && !option->info.value.empty() && i + 1 < argc &&
+        !std::string_view(argv[i + 1]).starts_with("--")) {
+      value.given = true;
+      value.text = argv[++i];
+    }
+    // A desktop that opens no file leaves "--file" alone: the usual issue, then.
+    if (!value.given && name == "--file") continue;
     // A flag given on the command line takes no value there.
-    if (option->info.value.empty() && value.given) return fail("bad value in " + std::string(arg));
-    if (!option->set(o, value)) return fail("bad value in " + std::string(arg));
+    if ((option->info.value.empty() && value.given) || !option->set(o, value)) {
+      const std::string given = std::string(name) + (value.given ? "=" + value.text : "");
+      return fail(i18n::format(_("bad value in %s: it takes %s"), given.c_str(),
+                               takes(*option, false).c_str()));
+    }
   }
   return parsed;
 }
@@ -238,7 +347,7 @@ std::string read_config_file(const std::string& path, Options& options) {
   if (path.empty() || !std::filesystem::exists(path, error)) return {};
   // The parser reads a folder as an empty file: its settings would vanish unsaid.
   if (std::filesystem::is_directory(path, error))
-    return "quirvan: " + path + ": is a folder, not a file";
+    return i18n::format(_("quirvan: %s: is a folder, not a file"), path.c_str());
   toml::table table;
   try {
     table = toml::parse_file(path);
@@ -250,22 +359,48 @@ std::string read_config_file(const std::string& path, Options& options) {
     const std::string setting(key.str());  // clang 14 lambdas cannot capture a binding
     const std::string name = "--" + setting;
     const Option* option = find(name);
-    auto bad = [&](std::string_view why) {
-      return "quirvan: " + path + ": " + setting + ": " + std::string(why);
-    };
-    if (option == nullptr || !option->info.in_config) return bad("not a setting of the file");
+    const unsigned line = key.source().begin.line;
+    if (option == nullptr) {
+      if (const Option* meant = nearest(name, true)) {
+        return i18n::format(_("quirvan: %s:%u: %s: not a setting; did you mean %s?"), path.c_str(),
+                            line, setting.c_str(), std::string(meant->info.name.substr(2)).c_str());
+      }
+      return i18n::format(_("quirvan: %s:%u: %s: not a setting"), path.c_str(), line,
+                          setting.c_str());
+    }
+    if (!option->info.in_config) {
+      return i18n::format(_("quirvan: %s:%u: %s: not a setting of the file, only of the command "
+                            "line"),
+                          path.c_str(), line, setting.c_str());
+    }
     Value value;
     value.given = true;
+    std::string given;  // the value as the file wrote it
+    bool right_kind = false;
+    const Kind kind = kind_of(*option);
     if (const auto* b = node.as_boolean()) {
-      value.text = b->get() ? "true" : "false";
+      value.text = given = b->get() ? "true" : "false";
+      right_kind = kind == Kind::flag;
     } else if (const auto* n = node.as_integer()) {
-      value.text = std::to_string(n->get());
+      value.text = given = std::to_string(n->get());
+      right_kind = kind == Kind::number;
     } else if (const auto* s = node.as_string()) {
       value.text = s->get();
+      given = "\"" + value.text + "\"";
+      right_kind = kind == Kind::choice || kind == Kind::text;
     } else {
-      return bad("needs a string, a number or true/false");
+      std::ostringstream shown;
+      node.visit([&shown](const auto& other) { shown << other; });
+      given = shown.str();
     }
-    if (!option->set(options, value)) return bad("bad value " + value.text);
+    if (!right_kind) {
+      return i18n::format(_("quirvan: %s:%u: %s: needs %s, not %s"), path.c_str(), line,
+                          setting.c_str(), takes(*option, true).c_str(), given.c_str());
+    }
+    if (!option->set(options, value)) {
+      return i18n::format(_("quirvan: %s:%u: %s: bad value %s: it takes %s"), path.c_str(), line,
+                          setting.c_str(), given.c_str(), takes(*option, true).c_str());
+    }
   }
   return {};
 }

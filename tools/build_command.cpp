@@ -16,6 +16,7 @@
 #include "authoring/title.h"
 #include "authoring/utf8.h"
 #include "authoring/xmi.h"
+#include "i18n/translate.h"
 #include "tools/command.h"
 
 namespace tool {
@@ -33,12 +34,14 @@ constexpr const char* kHelp =
     "the manifest's folder. Warnings and progress go to standard error; every\n"
     "mistake found is listed (up to 50) before the build stops.\n"
     "Settings: [issue] dither, reflow, repeat_color; [[section]] reflow,\n"
-    "repeat_color, keep_long_lines.\n"
+    "repeat_color, keep_long_lines, caption_rest, article_rest.\n"
     "See docs/issue-format.md for the manifest and the article markup.\n";
 
 constexpr std::size_t kMaxPhraseCharacters = authoring::kMaxPhraseBytes - 2;
 constexpr std::size_t kMaxCaptionCharacters = 69;
-constexpr std::size_t kMaxMusicBytes = authoring::kMaxXmiBytes;
+// An article or the phrases as text: sixteen times what the viewer can hold of
+// either, which no text that fits comes near.
+constexpr std::size_t kMaxTextFileBytes = std::size_t{1} << 20;
 
 // Letters to change, add or drop to turn one word into the other.
 std::size_t edit_distance(std::string_view a, std::string_view b) {
@@ -79,14 +82,18 @@ class Manifest {
     return at;
   }
 
-  // A mistake the build goes on past, so that one run shows them all.
+  // A mistake the build goes on past, so that one run shows them all, up to
+  // the limit: past it nothing more would be shown, so the build stops there.
   void note(const std::string& error) const {
-    if (errors_.size() >= kMaxErrors) {
-      ++more_;
-      return;
-    }
+    if (errors_.size() >= kMaxErrors) more_errors();
     errors_.push_back(error);
   }
+  [[noreturn]] void more_errors() const {
+    more_ = true;
+    stop();
+  }
+  // How many more mistakes can still be shown.
+  std::size_t room() const { return kMaxErrors - errors_.size(); }
   void note(const toml::node* node, const std::string& what) const {
     note(where(node) + ": " + what);
   }
@@ -179,7 +186,7 @@ class Manifest {
   fs::path path_, base_;
   toml::table table_;
   mutable std::vector<std::string> errors_;
-  mutable std::size_t more_ = 0;
+  mutable bool more_ = false;
 };
 
 void progress(const std::string& line) {
@@ -190,8 +197,12 @@ void warn(const std::string& line) {
 }
 
 std::vector<std::string> read_phrases(const Manifest& m, const fs::path& path) {
-  const std::string file = read_text(path);
-  const std::string_view text = authoring::without_bom(file);
+  const std::optional<std::string> file = read_text_at_most(path, kMaxTextFileBytes);
+  if (!file) {
+    throw Failure(i18n::format(_("%s: more than the %zu bytes a phrases file may take"),
+                               path.c_str(), kMaxTextFileBytes));
+  }
+  const std::string_view text = authoring::without_bom(*file);
   if (const auto fault = authoring::find_utf8_fault(text)) {
     m.note(path.string() + ":" + std::to_string(fault->line) + ":" + std::to_string(fault->column) +
            ": " + fault->what);
@@ -231,10 +242,17 @@ std::vector<std::string> read_phrases(const Manifest& m, const fs::path& path) {
 }
 
 std::string read_article(const Manifest& m, const fs::path& path,
-                         const authoring::ArticleOptions& options) {
-  const authoring::Article article =
-      authoring::read_article_markup(read_text(path), path.string(), options);
+                         authoring::ArticleOptions options) {
+  const std::optional<std::string> file = read_text_at_most(path, kMaxTextFileBytes);
+  if (!file) {
+    throw Failure(i18n::format(
+        _("%s: more than the %zu bytes an article's file may take (stored, at most %zu)"),
+        path.c_str(), kMaxTextFileBytes, authoring::kMaxArticleBytes));
+  }
+  options.max_errors = m.room();
+  const authoring::Article article = authoring::read_article_markup(*file, path.string(), options);
   for (const authoring::TextError& e : article.errors) m.note(e.what());
+  if (article.more_errors) m.more_errors();
   for (const std::string& w : article.warnings) warn(w);
   // Its 0 byte and the padding to even length count too.
   const std::size_t stored = (article.text.size() + 2) / 2 * 2;
@@ -294,11 +312,29 @@ std::optional<std::vector<std::uint8_t>> read_music(const Manifest& m, const tom
     sequences = static_cast<int>(all.size());
     if (t["midi"].as_array()->size() > 1) name = where;
   }
-  if (image.size() > kMaxMusicBytes) {
-    throw Failure(name + ": the music image is " + std::to_string(image.size()) +
-                  " bytes, over the 65535 the viewer loads");
-  }
+  refuse_oversized_music(image.size(), name);
   return image;
+}
+
+// Bytes kept beside a caption or an article that the viewer never shows, as
+// extract wrote them: code page 437 as UTF-8, 0 bytes and all.
+std::string rest_bytes(const Manifest& m, const toml::table& t, const char* key,
+                       const std::string& where) {
+  if (!t.contains(key)) return {};
+  const std::string text = m.string(t, key, where);
+  std::string bytes;
+  try {
+    for (std::size_t start = 0;;) {
+      const std::size_t zero = text.find('\0', start);
+      bytes += authoring::utf8_to_cp437(text.substr(start, zero - start), where + " " + key);
+      if (zero == std::string::npos) break;
+      bytes += '\0';
+      start = zero + 1;
+    }
+  } catch (const authoring::TextError& e) {
+    m.note(t.get(key), e.what());
+  }
+  return bytes;
 }
 
 void build(const Manifest& m, const fs::path& output) {
@@ -399,7 +435,8 @@ void build(const Manifest& m, const fs::path& output) {
     const toml::table* t = (*sections)[k].as_table();
     if (t == nullptr) m.fail(&(*sections)[k], where + " must be a table");
     m.only(*t,
-           {"caption", "article", "music", "sequence", "reflow", "repeat_color", "keep_long_lines"},
+           {"caption", "article", "music", "sequence", "reflow", "repeat_color", "keep_long_lines",
+            "caption_rest", "article_rest"},
            where);
     authoring::Section s;
     const std::string caption =
@@ -413,6 +450,14 @@ void build(const Manifest& m, const fs::path& output) {
     if (s.caption.size() > kMaxCaptionCharacters) {
       m.note(t->get("caption"), where + ": the caption has " + std::to_string(s.caption.size()) +
                                     " characters; at most 69");
+    }
+    s.caption_rest = rest_bytes(m, *t, "caption_rest", where);
+    if (!s.caption_rest.empty() &&
+        s.caption.size() + 1 + s.caption_rest.size() > authoring::kCaptionFieldBytes) {
+      m.note(t->get("caption_rest"),
+             where + ": the caption, its 0 and 'caption_rest' take " +
+                 std::to_string(s.caption.size() + 1 + s.caption_rest.size()) +
+                 " bytes; the field holds 70");
     }
     const toml::node* file = t->get("music");
     const std::int64_t number = file ? file->value<std::int64_t>().value_or(-1) : -1;
@@ -461,6 +506,13 @@ void build(const Manifest& m, const fs::path& output) {
       throw;
     } catch (const std::runtime_error& e) {
       m.note(e.what());
+    }
+    s.article_rest = rest_bytes(m, *t, "article_rest", where);
+    if (const std::size_t stored = s.article.size() + 1 + s.article_rest.size();
+        !s.article_rest.empty() && stored > authoring::kMaxArticleBytes) {
+      m.note(t->get("article_rest"),
+             where + ": the article, its 0 and 'article_rest' take " + std::to_string(stored) +
+                 " bytes stored, over the limit of " + std::to_string(authoring::kMaxArticleBytes));
     }
     issue.sections.push_back(std::move(s));
   }

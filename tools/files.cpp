@@ -2,6 +2,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "tools/command.h"
 
@@ -20,9 +21,21 @@ std::vector<std::uint8_t> read_file(const fs::path& path) {
   return bytes;
 }
 
-std::string read_text(const fs::path& path) {
-  const auto bytes = read_file(path);
-  return std::string(bytes.begin(), bytes.end());
+std::optional<std::string> read_text_at_most(const fs::path& path, std::size_t most) {
+  // Judged before anything is read, and read no further than the limit, in
+  // case the size said is not what comes.
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (!ec && size > most) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Failure(path.string() + ": cannot open: " + std::strerror(errno));
+  if (fs::is_directory(path, ec)) throw Failure(path.string() + ": is a directory");
+  std::string text(most + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) throw Failure(path.string() + ": cannot read");
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > most) return std::nullopt;
+  return text;
 }
 
 void write_file(const fs::path& path, const std::vector<std::uint8_t>& bytes) {

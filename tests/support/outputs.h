@@ -16,12 +16,13 @@ void write_file(const std::filesystem::path& path, std::string_view bytes);
 void write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
 struct Shot {
-  std::vector<std::uint8_t> pixels;   // 640 x 480 palette indices
+  std::vector<std::uint8_t> pixels;   // 640 x 480 palette indices (rows of 640)
   std::vector<std::uint8_t> palette;  // 256 x r, g, b
   int at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * 640 + x]; }
 };
-// A `shot` command's PNG; throws when it is missing or not a 640 x 480 image.
-Shot read_shot(const std::filesystem::path& path);
+// A `shot` command's PNG; throws when it is missing or not an indexed image
+// of 640 x `height` (480; the text screen's F12 shots are 400).
+Shot read_shot(const std::filesystem::path& path, int height = 480);
 
 // A `state` command's JSON; throws when it is missing or does not parse.
 nlohmann::json read_state(const std::filesystem::path& path);
