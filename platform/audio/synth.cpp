@@ -16,6 +16,7 @@
 
 #include "i18n/translate.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/fluid_midi.h"
 #include "platform/audio/library_log.h"
 #include "platform/audio/selections.h"
 #include "platform/memory.h"
@@ -190,34 +191,8 @@ void Synth::send(std::uint8_t status, std::uint8_t d1, std::uint8_t d2) {
   // Starved, a program change would read an instrument here, on the audio thread.
   if (!engine_ || starved_) return;
   quiet_.wake();
-  fluid_synth_t* s = engine_->synth;
-  const int channel = status & 0x0F;
-  switch (status & 0xF0) {
-    case 0x80:
-      fluid_synth_noteoff(s, channel, d1);
-      break;
-    case 0x90:
-      fluid_synth_noteon(s, channel, d1, d2);
-      break;
-    case 0xA0:
-      fluid_synth_key_pressure(s, channel, d1, d2);
-      break;
-    case 0xB0:
-      fluid_synth_cc(s, channel, d1, d2);
-      break;
-    case 0xC0:
-      has_program_[static_cast<std::size_t>(channel)] = true;
-      fluid_synth_program_change(s, channel, d1);
-      break;
-    case 0xD0:
-      fluid_synth_channel_pressure(s, channel, d1);
-      break;
-    case 0xE0:
-      fluid_synth_pitch_bend(s, channel, (d2 << 7) | d1);
-      break;
-    default:
-      break;
-  }
+  if ((status & 0xF0) == 0xC0) has_program_[static_cast<std::size_t>(status & 0x0F)] = true;
+  send_to_fluidsynth(engine_->synth, status, d1, d2);
 }
 
 void Synth::render(float* out, std::size_t frames) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "authoring/issue_file.h"
+#include "platform/audio/fluid_midi.h"
 #include "platform/audio/selections.h"
 #include "platform/audio/sequencer.h"
 #include "platform/audio/xmi_parser.h"
@@ -70,26 +71,7 @@ class Fluid : public audio::MidiOut {
   fluid_synth_t* synth() { return synth_; }
 
   void send(std::uint8_t status, std::uint8_t d1, std::uint8_t d2) override {
-    const int channel = status & 0x0F;
-    switch (status & 0xF0) {
-      case 0x80:
-        fluid_synth_noteoff(synth_, channel, d1);
-        break;
-      case 0x90:
-        fluid_synth_noteon(synth_, channel, d1, d2);
-        break;
-      case 0xB0:
-        fluid_synth_cc(synth_, channel, d1, d2);
-        break;
-      case 0xC0:
-        fluid_synth_program_change(synth_, channel, d1);
-        break;
-      case 0xE0:
-        fluid_synth_pitch_bend(synth_, channel, (d2 << 7) | d1);
-        break;
-      default:
-        break;
-    }
+    audio::send_to_fluidsynth(synth_, status, d1, d2);
   }
   void render(float* out, std::size_t frames) override {
     fluid_synth_write_float(synth_, static_cast<int>(frames), out, 0, 2, out, 1, 2);
