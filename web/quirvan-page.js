@@ -31,8 +31,8 @@
     $("status").title = text;
   }
 
-  // --- The options the page takes, each with the values it takes; any other
-  // is refused, so that a mistyped link says so instead of doing something else.
+  // --- Port: the options the page takes, each with the values it takes; any
+  // other is refused, so that a mistyped link says so instead of doing something else.
   const kOptions = {
     file: /^[^\0]+$/,
     "bios-ticks": /^[0-9]{1,10}$/,

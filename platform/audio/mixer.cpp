@@ -80,8 +80,8 @@ std::vector<std::vector<xmi::Sequence>> waiting_images;  // under loader_lock
 void render_locked(float* out, std::size_t frames) {
   while (frames > 0) {
     const std::size_t n = std::min(frames, kChunkFrames);
-    // The music's clock waits for its instruments, so that every note sounds;
-    // what already sounds plays on, and the digital sound never waits.
+    // Port: the music's clock waits for its instruments, so that every note
+    // sounds; what already sounds plays on, and the digital sound never waits.
     if (synth && synth->audible() && !synth->ready()) {
       outlet.render(music_buffer.data(), n);
     } else {

@@ -33,7 +33,7 @@ constexpr int kUsageStatus = 2;
 // the name only says that the music has a synthesizer.
 constexpr const char* kSoundFont = "soundfont/index.json";
 
-// What the page may pass; any other option is refused.
+// Port: what the page may pass; any other option is refused.
 constexpr std::array<std::string_view, 4> kPageOptions{"--bios-ticks", "--heap", "--file",
                                                        "--reduced-flashing"};
 

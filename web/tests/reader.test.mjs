@@ -116,6 +116,21 @@ describe("what the page says", () => {
     }
   });
 
+  test("a reader can install it: its manifest names the page, its start and its icon", async () => {
+    const { page, close } = await open();
+    const manifest = await page.evaluate(async () =>
+      (await fetch(document.querySelector('link[rel="manifest"]').href)).json());
+    assert.equal(manifest.name, "QUIRVAN");
+    assert.equal(manifest.lang, "es");
+    assert.equal(manifest.start_url, "./");
+    assert.ok(["standalone", "fullscreen"].includes(manifest.display));
+    for (const icon of manifest.icons) {
+      const response = await page.evaluate((src) => fetch(src).then((r) => [r.ok, r.headers.get("content-type")]), icon.src);
+      assert.deepEqual(response, [true, icon.type]);
+    }
+    await close();
+  });
+
   test("the ? key and the ? button show the keys, and ? never reaches the viewer", async () => {
     const { page, problems, close } = await open("?switches=dm");
     await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);
