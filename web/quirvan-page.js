@@ -183,7 +183,10 @@
     if (taken === 1 && current.page.wake) current.page.wake();
     return taken;
   }
-  document.addEventListener("pointerdown", () => QuirvanAudio.resume(), { capture: true });
+  // What lets a page sound: a key, a mouse press, or the end of a touch.
+  for (const gesture of ["pointerdown", "pointerup", "touchend"]) {
+    document.addEventListener(gesture, () => QuirvanAudio.resume(), { capture: true });
+  }
   document.addEventListener("keydown", (event) => {
     QuirvanAudio.resume();
     if (event.isComposing) return;
