@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "i18n/translate.h"
+
 namespace pc::png {
 namespace {
 
@@ -190,19 +192,19 @@ const char* write_whole(const std::string& path, const std::vector<std::uint8_t>
 
 bool encode(const Image& image, std::vector<std::uint8_t>& png, std::string& error) {
   if (encode_bytes(image, png, error)) return true;
-  error = "cannot make a PNG: " + error;
+  error = i18n::format(_("cannot make a PNG: %s"), error.c_str());
   return false;
 }
 
 bool write(const std::string& path, const Image& image, std::string& error) {
   std::vector<std::uint8_t> png;
   if (!encode_bytes(image, png, error)) {
-    error = "cannot write " + path + ": " + error;
+    error = i18n::format(_("cannot write %s: %s"), path.c_str(), error.c_str());
     return false;
   }
   const char* why = write_whole(path, png);
   if (why != nullptr) {
-    error = "cannot write " + path + ": " + why;
+    error = i18n::format(_("cannot write %s: %s"), path.c_str(), why);
     return false;
   }
   return true;

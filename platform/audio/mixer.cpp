@@ -129,9 +129,9 @@ namespace {
 std::unique_ptr<Synth> load_synth(const std::string& named) {
   const std::string path = find_soundfont(named);
   if (path.empty()) {
-    std::fprintf(stderr,
-                 "quirvan: no General MIDI SoundFont found; music is silent. Install "
-                 "fluidr3mono-gm-soundfont or pass --soundfont=FILE\n");
+    std::fputs(_("quirvan: no General MIDI SoundFont found; music is silent. Install "
+                 "fluidr3mono-gm-soundfont or pass --soundfont=FILE\n"),
+               stderr);
   }
   return std::make_unique<Synth>(path);
 }

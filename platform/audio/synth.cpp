@@ -123,7 +123,7 @@ void Synth::load(const std::string& soundfont_path) {
   // channel; prepare() gives program 0 only where a song needs it.
   engine->font = fluid_synth_sfload(engine->synth, soundfont_path.c_str(), 0);
   if (engine->font == FLUID_FAILED) {
-    std::fprintf(stderr, "quirvan: cannot load the SoundFont %s; music is silent\n",
+    std::fprintf(stderr, _("quirvan: cannot load the SoundFont %s; music is silent\n"),
                  soundfont_path.c_str());
     return;
   }

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "i18n/translate.h"
 #include "platform/png_writer.h"
 
 namespace pc::window {
@@ -98,13 +99,13 @@ std::string take_screenshot(const TextScreen* text) {
     const bool written = text != nullptr ? write_text_screenshot(path.string(), *text, why)
                                          : write_screenshot(path.string(), why);
     if (written) {
-      std::fprintf(stderr, "quirvan: screenshot written to %s\n", path.string().c_str());
-      return "screenshot " + path.string();
+      std::fprintf(stderr, _("quirvan: screenshot written to %s\n"), path.c_str());
+      return i18n::format(_("screenshot %s"), path.c_str());
     }
     std::fprintf(stderr, "quirvan: %s\n", why.c_str());
     if (first_failure.empty()) first_failure = why;
   }
-  return "no screenshot: " + first_failure;
+  return i18n::format(_("no screenshot: %s"), first_failure.c_str());
 }
 
 }  // namespace pc::window

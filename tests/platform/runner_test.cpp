@@ -120,6 +120,9 @@ TEST(Runner, SpeaksTheReadersLanguage) {
   EXPECT_EQ(run({"--bogus"}, spanish).err, "quirvan: opción desconocida --bogus (ver --help)\n");
   EXPECT_EQ(run({"--bogus"}, {"LC_ALL=C", "LANGUAGE=es"}).err,
             "quirvan: unknown option --bogus (see --help)\n");
+  write_file(dir / "bad.txt", "ticks many\n");
+  EXPECT_EQ(run({"--headless", "--script=bad.txt"}, spanish).err,
+            "quirvan: bad.txt:1: cantidad de ticks incorrecta 'many'\n");
   const auto help = run({"--help"}, spanish);
   EXPECT_EQ(help.out.rfind("uso: quirvan [opciones] [D] [M] [B]\n", 0), 0u) << help.out;
   EXPECT_NE(help.out.find("  --headless              sin ventana"), std::string::npos) << help.out;

@@ -781,12 +781,17 @@ TEST_F(QuirvanIssue, SpeaksTheReadersLanguage) {
     const char* words;
   };
   const Case cases[] = {
-      {{"LC_ALL=C.UTF-8", "LANGUAGE=es"}, "bake", "quirvan-issue: orden desconocida «bake»\n"},
+      {{"LC_ALL=C.UTF-8", "LANGUAGE=es"}, "bake", "quirvan-issue: orden desconocida 'bake'\n"},
       {{"LC_ALL=C.UTF-8", "LANGUAGE=es"}, "--help", "Órdenes:\n"},
-      {{"LC_ALL=C.UTF-8", "LANGUAGE=fr:es"}, "bake", "orden desconocida «bake»"},
+      {{"LC_ALL=C.UTF-8", "LANGUAGE=fr:es"}, "bake", "orden desconocida 'bake'"},
+      {{"LC_ALL=C.UTF-8", "LANGUAGE=es"},
+       "build issue.toml -o out.dat",
+       "quirvan-issue build: error: issue.toml:2: [issue]: clave desconocida 'titel'; ¿quiso "
+       "decir 'title'?\n"},
       {{"LC_ALL=C", "LANGUAGE=es"}, "bake", "quirvan-issue: unknown command 'bake'\n"},
       {{"LC_ALL=C.UTF-8", "LANGUAGE=fr"}, "bake", "quirvan-issue: unknown command 'bake'\n"},
   };
+  write_file(path("issue.toml"), "[issue]\ntitel = \"t.png\"\n");
   for (const Case& c : cases) {
     const Outcome r =
         support::run_program(QUIRVAN_ISSUE, words(c.args), dir_, "/dev/null", {}, c.environment);

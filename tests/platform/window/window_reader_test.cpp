@@ -100,6 +100,7 @@ class Reader : public testing::Test {
       unsetenv("XDG_STATE_HOME");
       unsetenv("WAYLAND_DISPLAY");
       setenv("SDL_AUDIODRIVER", "dummy", 1);
+      setenv("LANGUAGE", "en", 1);  // the messages the tests look for
       std::vector<char*> argv = {const_cast<char*>(program.c_str())};
       for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -391,7 +392,7 @@ TEST_F(Reader, ReducedFlashingShowsNoWhiteFrame) {
 }
 
 TEST_F(Reader, TheDesktopEntryValidatesAndStartsTheInstalledProgram) {
-  const fs::path entry = prefix / "share" / "applications" / "quirvan.desktop";
+  const fs::path entry = prefix / "share" / "applications" / "org.quirvan.quirvan.desktop";
   const std::string text = support::read_file(entry);
   EXPECT_NE(text.find("\nExec=" + (prefix / "bin" / "quirvan").string() + " --file %f\n"),
             std::string::npos)
@@ -457,7 +458,7 @@ TEST(DesktopEntry, StartsTheInstalledProgramWhateverThePrefixHolds) {
                                     (base / "install.log").string() + "' 2>&1\n");
     ASSERT_EQ(std::system(("sh '" + script.string() + "'").c_str()), 0)
         << support::read_file(base / "install.log");
-    const fs::path entry = prefix / "share" / "applications" / "quirvan.desktop";
+    const fs::path entry = prefix / "share" / "applications" / "org.quirvan.quirvan.desktop";
     const std::string text = support::read_file(entry);
     const std::size_t at = text.find("\nExec=");
     ASSERT_NE(at, std::string::npos) << text;
@@ -492,7 +493,7 @@ TEST_F(Reader, AFileManagerOpensAnIssueInTheViewer) {
   EXPECT_EQ(support::output_of(env + "'" XDG_MIME "' query filetype '" + issue.string() + "'"),
             "application/x-quirvan-issue\n");
   EXPECT_EQ(support::output_of(env + "'" XDG_MIME "' query default application/x-quirvan-issue"),
-            "quirvan.desktop\n");
+            "org.quirvan.quirvan.desktop\n");
   // Another issue of the series is known by its name, whatever its case.
   fs::copy_file(issue, base / "quirvan2.dat");
   EXPECT_EQ(support::output_of(env + "'" XDG_MIME "' query filetype '" +
@@ -525,7 +526,7 @@ TEST_F(Reader, AFileManagerOpensAnIssueInTheViewer) {
 
 TEST_F(Reader, TheDesktopActionReadsWithReducedFlashing) {
   const std::string text =
-      support::read_file(prefix / "share" / "applications" / "quirvan.desktop");
+      support::read_file(prefix / "share" / "applications" / "org.quirvan.quirvan.desktop");
   const std::size_t action = text.find("\n[Desktop Action reduced-flashing]\n");
   ASSERT_NE(action, std::string::npos) << text;
   EXPECT_NE(text.find("\nActions=reduced-flashing;\n"), std::string::npos) << text;
