@@ -124,24 +124,40 @@ const musicIn = (page) => page.waitForFunction(() =>
   window.quirvan.synth ? window.quirvan.synth.ready() && window.quirvan.synth.wanted.length > 0
                        : window.quirvan.audio.synthSettled, { polling: 50, timeout: 60000 });
 
-async function measureViewer(dir) {
-  const server = await serve(dir);
-  const result = { firstFrame: [], title: [], download: {}, idle: {} };
+// First frame and S to the title over fresh loads, one of each site in turn,
+// so that what else the machine does falls on all of them alike.
+async function measureTimings(dirs) {
+  const servers = await Promise.all(dirs.map((dir) => serve(dir)));
+  const results = dirs.map(() => ({ firstFrame: [], title: [] }));
+  const chromium = await launch();
   try {
-    const chromium = await launch();
-    try {
-      for (let i = 0; i < options.loads; ++i) {
+    for (let i = 0; i < options.loads; ++i) {
+      for (let k = 0; k < dirs.length; ++k) {
         // A context of its own: nothing cached from the load before.
         const context = await chromium.browser.createBrowserContext();
         const page = await context.newPage();
-        await page.goto(server.url + `index.html?bios-ticks=${kTicks}&switches=dm`);
+        await page.goto(servers[k].url + `index.html?bios-ticks=${kTicks}&switches=dm`);
         await page.waitForFunction(() => window.quirvan.metrics.firstFrameMs !== null, { polling: 5 });
-        result.firstFrame.push(await page.evaluate(() => window.quirvan.metrics.firstFrameMs));
+        results[k].firstFrame.push(await page.evaluate(() => window.quirvan.metrics.firstFrameMs));
         const pressed = await page.evaluate(() => performance.now());
         await toTitle(page);
-        result.title.push((await page.evaluate(() => performance.now())) - pressed);
+        results[k].title.push((await page.evaluate(() => performance.now())) - pressed);
         await context.close();
       }
+    }
+  } finally {
+    await chromium.close();
+    for (const server of servers) await server.close();
+  }
+  return results;
+}
+
+async function measureViewer(dir) {
+  const server = await serve(dir);
+  const result = { download: {}, idle: {} };
+  try {
+    const chromium = await launch();
+    try {
       for (const [name, switches, music] of [["music", "", true], ["no music", "m", false]]) {
         const context = await chromium.browser.createBrowserContext();
         const page = await context.newPage();
@@ -203,9 +219,21 @@ async function measureDos(dir) {
   return result;
 }
 
-const columns = [["this build", await measureViewer(options.site)]];
-if (options.baseline) columns.push(["before (same run)", await measureViewer(options.baseline)]);
+const sites = [["this build", options.site]];
+if (options.baseline) sites.push(["before (same run)", options.baseline]);
+const timings = await measureTimings(sites.map(([, dir]) => dir));
+const columns = [];
+for (const [k, [name, dir]] of sites.entries()) columns.push([name, { ...timings[k], ...(await measureViewer(dir)) }]);
 const dos = options.dos ? await measureDos(options.dos) : null;
+// The floor under any of them: a page that only shows a new 640 x 480 picture each tick.
+const floor = options.dos ? await (async () => {
+  const server = await serve(options.dos);
+  try {
+    return await idle(server, "floor.html", async () => {});
+  } finally {
+    await server.close();
+  }
+})() : null;
 
 const percent = (r) => r ? `${(100 * r.cpu).toFixed(1)}%` : "";
 const memory = (r) => r ? `${(r.rss / 2 ** 20).toFixed(0)} MiB` : "";
@@ -221,6 +249,9 @@ const rows = [
   ["menu idling with music and sounds: CPU", (c) => percent(c.idle["music and sounds"]), "", ""],
   ["same: peak RSS", (c) => memory(c.idle["music and sounds"]), "", ""],
 ];
+if (floor) {
+  rows.push(["a page refilling a 640 x 480 canvas each tick, nothing else: CPU", () => percent(floor), "", ""]);
+}
 const heads = columns.map(([name]) => name).concat(dos ? ["js-dos 8.4.1, PALETA.COM (same run)"] : []);
 console.log(`| figure (${options.loads} fresh loads: median, range) | ${heads.join(" | ")} | goal |`);
 console.log(`|---|${heads.map(() => "---").join("|")}|---|`);
