@@ -86,17 +86,29 @@ describe("on a phone", () => {
     await page.touchscreen.tap(180, 300);  // shows the key row too
     await page.keyboard.press("s");
     await waitForState(page, "s.tick_handler_installed");
-    const rows = await page.evaluate(() => ["#bar", "#touch-keys", "#flashing label"].map((selector) => {
+    // Each control's text is one line box, whole, and each row fits the page.
+    const rows = await page.evaluate(() => ["#bar", "#touch-keys", "#flashing"].map((selector) => {
       const row = document.querySelector(selector);
-      const lines = [...row.querySelectorAll("button, label, span")].concat(row.matches("label") ? [row] : [])
-        .filter((e) => e.offsetParent !== null && e.textContent.trim() !== "")
-        .map((e) => ({ text: e.textContent.trim(), lines: Math.round(e.getBoundingClientRect().height /
-                                                                 parseFloat(getComputedStyle(e).lineHeight)) }));
+      const controls = [...row.querySelectorAll("button, label")].filter((e) => e.offsetParent !== null);
+      const lines = controls.map((e) => {
+        // The height its content takes, against the height of one line.
+        const range = document.createRange();
+        range.selectNodeContents(e);
+        const boxes = [...range.getClientRects()];
+        const height = Math.max(...boxes.map((r) => r.bottom)) - Math.min(...boxes.map((r) => r.top));
+        const line = parseFloat(getComputedStyle(e).lineHeight) || parseFloat(getComputedStyle(e).fontSize) * 1.4;
+        return { text: e.textContent.trim(), lines: Math.round(height / line),
+                 clipped: e.scrollWidth > e.clientWidth + 1 };
+      });
       return { selector, overflow: row.scrollWidth - row.clientWidth, lines };
     }));
     for (const row of rows) {
       assert.ok(row.overflow <= 0, `${row.selector} is ${row.overflow} pixels too wide`);
-      for (const e of row.lines) assert.ok(e.lines <= 2, `${row.selector}: "${e.text}" wraps`);
+      assert.ok(row.lines.length > 0, `${row.selector} shows no control`);
+      for (const e of row.lines) {
+        assert.equal(e.lines, 1, `${row.selector}: "${e.text}" wraps`);
+        assert.equal(e.clipped, false, `${row.selector}: "${e.text}" is cut`);
+      }
     }
     await close();
   });
