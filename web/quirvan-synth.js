@@ -78,6 +78,7 @@
       pending: 0,        // instrument loads not settled yet
       wanted: [],        // every (bank, program) asked for, in order
       fetched: [],       // the files fetched for them
+      dropped: 0,        // messages that came before the synthesizer (none should)
       left: new Float32Array(0),
       right: new Float32Array(0),
     };
@@ -108,7 +109,10 @@
     outlet.ready = () => outlet.pending === 0;
     outlet.send = (status, d1, d2) => {
       const s = outlet.synth;
-      if (!s) return;
+      if (!s) {
+        outlet.dropped += 1;
+        return;
+      }
       const channel = status & 0x0f;
       switch (status & 0xf0) {
         case 0x80: s.midiNoteOff(channel, d1); break;

@@ -286,6 +286,8 @@ describe("the music's instruments", () => {
       await waitFor(page, () => window.quirvan.synth.ready());
       const blocks = await page.evaluate(() => window.quirvan.audio.blocks);
       await waitFor(page, (seen) => window.quirvan.audio.blocks > seen + 40, blocks);
+      // Nothing of the song (its programs, its first chord) went to a synthesizer not there yet.
+      assert.equal(await page.evaluate(() => window.quirvan.synth.dropped), 0);
     }
     await page.close();
   });
