@@ -17,6 +17,7 @@
 #include "platform/entry.h"
 #include "platform/files.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/headless/headless_video.h"
 #include "platform/headless/script.h"
 #include "platform/heap.h"
 #include "platform/install_paths.h"
@@ -97,6 +98,9 @@ int main(int argc, char* argv[]) {
       usage_error("quirvan: --fail-graphics needs --headless (see --help)");
     if (!options.audio_out.empty())
       usage_error("quirvan: --audio-out needs --headless (see --help)");
+    if (!options.video.empty())
+      usage_error(
+          "quirvan: --video needs --headless; in the window Shift+F12 records (see --help)");
   }
 
   // Everything that can be wrong on the command line is found before the system starts.
@@ -151,7 +155,14 @@ int main(int argc, char* argv[]) {
   sound.wav_out = options.audio_out;
   sound.volume = options.volume;
   sound.virtual_time = options.headless;
-  // Like a trace file that cannot be written, a WAV file that cannot be is a usage error.
+  sound.video = !options.video.empty();
+  // Like a trace file that cannot be written, a WAV file or a video that cannot be is a usage
+  // error.
+  if (!options.video.empty() &&
+      !pc::headless::start_video(options.video, options.video_scale, error)) {
+    std::fprintf(stderr, "quirvan: --video: %s\n", error.c_str());
+    dos_exit(2);
+  }
   if (!pc::load_sound_drivers(sound)) dos_exit(2);
 
   std::vector<char*> args = options.rest;

@@ -48,7 +48,7 @@ struct Option {
   Setter set;
 };
 
-const std::array<Option, 17> kOptions = {{
+const std::array<Option, 19> kOptions = {{
     {{"--file", "PATH", "read this issue file instead of QUIRVAN1.DAT", false},
      [](Options& o, const Value& v) { return set_text(o.file, v); }},
     {{"--console", "window|terminal",
@@ -108,6 +108,14 @@ const std::array<Option, 17> kOptions = {{
      [](Options& o, const Value& v) { return set_text(o.script, v); }},
     {{"--audio-out", "FILE.wav", "headless: write the sound to a WAV file", false},
      [](Options& o, const Value& v) { return set_text(o.audio_out, v); }},
+    {{"--video", "FILE.mkv",
+      "headless: write the run as a video with its sound (.mkv lossless, .mp4, .webm)", false},
+     [](Options& o, const Value& v) { return set_text(o.video, v); }},
+    {{"--video-scale", "N", "videos: N times 640 x 480, sharp (1 to 4, default 1)", true},
+     [](Options& o, const Value& v) {
+       return v.given && parse_number(v.text, o.video_scale) && o.video_scale >= 1 &&
+              o.video_scale <= kMaxVideoScale;
+     }},
     {{"--fail-graphics", "256|all", "headless: the 256-colour mode, or every mode, fails", false},
      [](Options& o, const Value& v) {
        if (v.text == "256") {

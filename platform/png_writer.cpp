@@ -1,4 +1,4 @@
-// Indexed PNG of the visual page through libspng.
+// Indexed PNGs of what the screen shows, through libspng.
 #include "platform/png_writer.h"
 
 #include <spng.h>
@@ -7,11 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <vector>
 
-#include "platform/dac.h"
-#include "platform/machine.h"
-#include "platform/text_screen.h"
+#include "platform/screen_picture.h"
 
 namespace pc {
 
@@ -24,12 +21,9 @@ struct ContextFree {
   void operator()(spng_ctx* c) const { spng_ctx_free(c); }
 };
 
-struct Rgb8 {
-  std::uint8_t r, g, b;
-};
+}  // namespace
 
-bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int width, int height,
-                       const Rgb8* colours, int count, std::string& error) {
+bool write_png(const std::string& path, const ScreenPicture& picture, std::string& error) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) {
     error = "cannot write " + path + ": " + std::strerror(errno);
@@ -41,24 +35,24 @@ bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int 
     return false;
   }
   spng_ihdr header{};
-  header.width = static_cast<std::uint32_t>(width);
-  header.height = static_cast<std::uint32_t>(height);
+  header.width = static_cast<std::uint32_t>(picture.width);
+  header.height = static_cast<std::uint32_t>(picture.height);
   header.bit_depth = 8;
   header.color_type = SPNG_COLOR_TYPE_INDEXED;
   spng_plte palette{};
-  palette.n_entries = static_cast<std::uint32_t>(count);
-  for (int i = 0; i < count; ++i) {
-    palette.entries[i].red = colours[i].r;
-    palette.entries[i].green = colours[i].g;
-    palette.entries[i].blue = colours[i].b;
+  palette.n_entries = static_cast<std::uint32_t>(picture.colour_count);
+  for (std::size_t i = 0; i < palette.n_entries; ++i) {
+    palette.entries[i].red = picture.colours[i].r;
+    palette.entries[i].green = picture.colours[i].g;
+    palette.entries[i].blue = picture.colours[i].b;
     palette.entries[i].alpha = 255;
   }
-  const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   int status = spng_set_png_file(ctx.get(), file.get());
   if (status == 0) status = spng_set_ihdr(ctx.get(), &header);
   if (status == 0) status = spng_set_plte(ctx.get(), &palette);
   if (status == 0)
-    status = spng_encode_image(ctx.get(), pixels, size, SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    status = spng_encode_image(ctx.get(), picture.pixels.data(), picture.pixels.size(),
+                               SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
   if (status != 0) {
     error = "cannot write " + path + ": " + spng_strerror(status);
     return false;
@@ -70,26 +64,16 @@ bool write_indexed_png(const std::string& path, const std::uint8_t* pixels, int 
   return true;
 }
 
-}  // namespace
-
 bool write_screenshot(const std::string& path, std::string& error) {
-  Rgb8 colours[256];
-  const auto& entries = dac().entries();
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    colours[i] = {to_8_bits(entries[i].r), to_8_bits(entries[i].g), to_8_bits(entries[i].b)};
-  const auto& page = video().pages[static_cast<std::size_t>(video().visual_page & 1)];
-  return write_indexed_png(path, page.data(), kScreenWidth, kScreenHeight, colours, 256, error);
+  ScreenPicture picture;
+  picture_of_page(picture);
+  return write_png(path, picture, error);
 }
 
 bool write_text_screenshot(const std::string& path, const TextScreen& screen, std::string& error) {
-  std::vector<std::uint8_t> picture(static_cast<std::size_t>(kTextPictureWidth) *
-                                    kTextPictureHeight);
-  screen.render(picture, false);
-  Rgb8 colours[16];
-  for (std::size_t i = 0; i < 16; ++i)
-    colours[i] = {text_palette()[i].r, text_palette()[i].g, text_palette()[i].b};
-  return write_indexed_png(path, picture.data(), kTextPictureWidth, kTextPictureHeight, colours, 16,
-                           error);
+  ScreenPicture picture;
+  picture_of_text(picture, screen, false);
+  return write_png(path, picture, error);
 }
 
 }  // namespace pc

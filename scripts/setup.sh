@@ -9,6 +9,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-gfx-dev hershey-fonts-data
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev ffmpeg
   libfluidsynth-dev fluid-soundfont-gm fluidr3mono-gm-soundfont libsamplerate0-dev libsndfile1-dev
   libspng-dev zlib1g-dev nlohmann-json3-dev libtomlplusplus-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-format tidy
