@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "i18n/catalogue.h"
+#include "i18n/translate.h"
 #include "platform/backend.h"
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -49,11 +51,11 @@ void check_readable(const char* option, const std::string& path) {
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
   if (!fs::exists(status))
-    usage_error("quirvan: " + std::string(option) + ": no such file: " + path);
+    usage_error(i18n::format(_("quirvan: %s: no such file: %s"), option, path.c_str()));
   if (fs::is_directory(status))
-    usage_error("quirvan: " + std::string(option) + ": " + path + " is a folder, not a file");
+    usage_error(i18n::format(_("quirvan: %s: %s is a folder, not a file"), option, path.c_str()));
   if (!std::ifstream(path, std::ios::binary))
-    usage_error("quirvan: " + std::string(option) + ": cannot read " + path);
+    usage_error(i18n::format(_("quirvan: %s: cannot read %s"), option, path.c_str()));
 }
 
 // Where the disclaimer and the farewell show: a reader who started us from a
@@ -73,6 +75,7 @@ bool console_in_window(pc::ConsoleChoice choice) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  i18n::use_catalogue("quirvan");
   pc::ParsedOptions parsed = pc::parse_options(argc, argv);
   if (!parsed.error.empty()) usage_error(parsed.error);
   if (!parsed.options.help && !parsed.options.version && !parsed.options.headless) {
@@ -93,14 +96,15 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   if (!options.headless) {
-    if (!options.script.empty()) usage_error("quirvan: --script needs --headless (see --help)");
-    if (options.fail_graphics != pc::FailGraphics::none)
-      usage_error("quirvan: --fail-graphics needs --headless (see --help)");
-    if (!options.audio_out.empty())
-      usage_error("quirvan: --audio-out needs --headless (see --help)");
+    auto needs_headless = [](const char* option) {
+      usage_error(i18n::format(_("quirvan: %s needs --headless (see --help)"), option));
+    };
+    if (!options.script.empty()) needs_headless("--script");
+    if (options.fail_graphics != pc::FailGraphics::none) needs_headless("--fail-graphics");
+    if (!options.audio_out.empty()) needs_headless("--audio-out");
     if (!options.video.empty())
       usage_error(
-          "quirvan: --video needs --headless; in the window Shift+F12 records (see --help)");
+          _("quirvan: --video needs --headless; in the window Shift+F12 records (see --help)"));
   }
 
   // Everything that can be wrong on the command line is found before the system starts.
@@ -160,7 +164,7 @@ int main(int argc, char* argv[]) {
   // error.
   if (!options.video.empty() &&
       !pc::headless::start_video(options.video, options.video_scale, error)) {
-    std::fprintf(stderr, "quirvan: --video: %s\n", error.c_str());
+    std::fprintf(stderr, "%s\n", i18n::format(_("quirvan: --video: %s"), error.c_str()).c_str());
     dos_exit(2);
   }
   if (!pc::load_sound_drivers(sound)) dos_exit(2);

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <unordered_map>
 
 #include "authoring/issue_file.h"
 #include "authoring/palette.h"
+#include "platform/png_encoder.h"
 
 namespace authoring {
 namespace {
@@ -263,35 +263,14 @@ TitlePicture convert_title(std::span<const std::uint8_t> data, const std::string
 std::vector<std::uint8_t> title_png(std::span<const std::uint8_t> pixels) {
   std::vector<std::uint8_t> image(kPixels, 0);
   std::copy_n(pixels.begin(), std::min(pixels.size(), kPixels), image.begin());
-  std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
-  spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
-  spng_ihdr ihdr{};
-  ihdr.width = kTitleWidth;
-  ihdr.height = kTitleHeight;
-  ihdr.bit_depth = 8;
-  ihdr.color_type = SPNG_COLOR_TYPE_INDEXED;
-  spng_set_ihdr(ctx.get(), &ihdr);
-  spng_plte plte{};
-  plte.n_entries = 256;
+  std::array<pc::png::Rgb, 256> colours;
   const Palette& pal = viewer_palette_8bit();
-  for (std::size_t i = 0; i < 256; ++i) {
-    plte.entries[i].red = pal[i].r;
-    plte.entries[i].green = pal[i].g;
-    plte.entries[i].blue = pal[i].b;
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = {pal[i].r, pal[i].g, pal[i].b};
+  std::vector<std::uint8_t> png;
+  std::string error;
+  if (!pc::png::encode(pc::png::indexed(kTitleWidth, kTitleHeight, image, colours), png, error)) {
+    throw std::runtime_error(error);
   }
-  spng_set_plte(ctx.get(), &plte);
-  int err =
-      spng_encode_image(ctx.get(), image.data(), image.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-  if (err != 0)
-    throw std::runtime_error(std::string("cannot write the PNG: ") + spng_strerror(err));
-  std::size_t length = 0;
-  void* buffer = spng_get_png_buffer(ctx.get(), &length, &err);
-  if (buffer == nullptr) {
-    throw std::runtime_error(std::string("cannot write the PNG: ") + spng_strerror(err));
-  }
-  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-  std::vector<std::uint8_t> png(bytes, bytes + length);
-  std::free(buffer);
   return png;
 }
 

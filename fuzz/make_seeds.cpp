@@ -1,15 +1,13 @@
 // Writes the seed corpora of the fuzz targets and the issues of the
-// process-level run, all with the authoring library (and libspng and
-// libsndfile for the picture and sound formats the library only reads).
+// process-level run, all with the authoring library (and the platform's PNG
+// writer and libsndfile for the picture and sound formats the library only reads).
 #include <sndfile.h>
-#include <spng.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "authoring/midi.h"
 #include "authoring/sound.h"
 #include "authoring/title.h"
+#include "platform/png_encoder.h"
 
 namespace {
 
@@ -204,38 +203,10 @@ Bytes huge_article_issue() {
 
 // ---- Pictures ----
 
-Bytes png(int colour_type, int depth, const Bytes& pixels, const std::vector<spng_plte_entry>& pal,
-          const Bytes& alpha = {}) {
-  std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
-  spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
-  spng_ihdr ihdr{};
-  ihdr.width = 640;
-  ihdr.height = 480;
-  ihdr.bit_depth = static_cast<std::uint8_t>(depth);
-  ihdr.color_type = static_cast<std::uint8_t>(colour_type);
-  spng_set_ihdr(ctx.get(), &ihdr);
-  if (!pal.empty()) {
-    spng_plte plte{};
-    plte.n_entries = static_cast<std::uint32_t>(pal.size());
-    std::copy(pal.begin(), pal.end(), plte.entries);
-    spng_set_plte(ctx.get(), &plte);
-  }
-  if (!alpha.empty()) {
-    spng_trns trns{};
-    trns.n_type3_entries = static_cast<std::uint32_t>(alpha.size());
-    std::copy(alpha.begin(), alpha.end(), trns.type3_alpha);
-    spng_set_trns(ctx.get(), &trns);
-  }
-  Bytes image = pixels;
-  if (spng_encode_image(ctx.get(), image.data(), image.size(), SPNG_FMT_PNG,
-                        SPNG_ENCODE_FINALIZE) != 0)
-    throw std::runtime_error("cannot encode a PNG seed");
-  std::size_t length = 0;
-  int err = 0;
-  void* buffer = spng_get_png_buffer(ctx.get(), &length, &err);
-  const auto* b = static_cast<const std::uint8_t*>(buffer);
-  Bytes out(b, b + length);
-  std::free(buffer);
+Bytes png(const pc::png::Image& image) {
+  Bytes out;
+  std::string error;
+  if (!pc::png::encode(image, out, error)) throw std::runtime_error("a PNG seed: " + error);
   return out;
 }
 
@@ -253,18 +224,21 @@ void pictures() {
     rgba[4 * i + 2] = static_cast<std::uint8_t>(y >= 320 ? 240 : 0);
     rgba[4 * i + 3] = static_cast<std::uint8_t>((i % 640) < 320 ? 255 : 0);
   }
-  put("corpus/title/rgba.png", png(SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 8, rgba, {}));
+  put("corpus/title/rgba.png", png(pc::png::image(640, 480, pc::png::Colour::rgba, 8, rgba)));
 
   Bytes two_bit(160 * 480);
   for (std::size_t i = 0; i < two_bit.size(); ++i)
     two_bit[i] = static_cast<std::uint8_t>(i / 160 % 4 * 0x55);
-  put("corpus/title/two_bit.png",
-      png(SPNG_COLOR_TYPE_INDEXED, 2, two_bit,
-          {{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 255, 0, 0}, {250, 250, 250, 0}}, {0, 255}));
+  const pc::png::Rgb four[] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {250, 250, 250}};
+  const std::uint8_t first_clear[] = {0, 255};
+  pc::png::Image two_bit_image = pc::png::image(640, 480, pc::png::Colour::indexed, 2, two_bit);
+  two_bit_image.palette = four;
+  two_bit_image.alpha = first_clear;
+  put("corpus/title/two_bit.png", png(two_bit_image));
 
   Bytes grey(640 * 480);
   for (std::size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<std::uint8_t>(i / 640 / 2);
-  put("corpus/title/grey.png", png(SPNG_COLOR_TYPE_GRAYSCALE, 8, grey, {}));
+  put("corpus/title/grey.png", png(pc::png::image(640, 480, pc::png::Colour::grey, 8, grey)));
 
   // A BMP's pixels alone are 300 KB: the seeds hold the headers, and the
   // title target also reads a short BMP with its pixels made up of zeros.

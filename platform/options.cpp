@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "i18n/translate.h"
 #include "platform/heap.h"
 
 namespace pc {
@@ -49,10 +50,11 @@ struct Option {
 };
 
 const std::array<Option, 19> kOptions = {{
-    {{"--file", "PATH", "read this issue file instead of QUIRVAN1.DAT", false},
+    {{"--file", "PATH", N_("read this issue file instead of QUIRVAN1.DAT"), false},
      [](Options& o, const Value& v) { return set_text(o.file, v); }},
     {{"--console", "window|terminal",
-      "where the disclaimer and the farewell show (default: the terminal when started from one)",
+      N_("where the disclaimer and the farewell show (default: the terminal when started from "
+         "one)"),
       true},
      [](Options& o, const Value& v) {
        if (v.text == "window") {
@@ -64,12 +66,12 @@ const std::array<Option, 19> kOptions = {{
        }
        return true;
      }},
-    {{"--scale", "N", "window: N times 640 x 480", true},
+    {{"--scale", "N", N_("window: N times 640 x 480"), true},
      [](Options& o, const Value& v) {
        return v.given && parse_number(v.text, o.scale) && o.scale >= 1 && o.scale <= 16;
      }},
     {{"--scaling", "integer|fit",
-      "whole multiples only, sharp; or fill the window keeping 4:3 (key: Ctrl+F11)", true},
+      N_("whole multiples only, sharp; or fill the window keeping 4:3 (key: Ctrl+F11)"), true},
      [](Options& o, const Value& v) {
        if (v.text == "integer") {
          o.scaling = Scaling::integer;
@@ -80,43 +82,46 @@ const std::array<Option, 19> kOptions = {{
        }
        return true;
      }},
-    {{"--fullscreen", "", "window: start in full screen", true},
+    {{"--fullscreen", "", N_("window: start in full screen"), true},
      [](Options& o, const Value& v) { return set_flag(o.fullscreen, v); }},
     {{"--reduced-flashing", "",
-      "show the flash's black and white strobe as a gentle change (same steps, same timing)", true},
+      N_("show the flash's black and white strobe as a gentle change (same steps, same timing)"),
+      true},
      [](Options& o, const Value& v) { return set_flag(o.reduced_flashing, v); }},
-    {{"--volume", "0..100", "loudness of the sound and the music, in percent (default 100)", true},
+    {{"--volume", "0..100", N_("loudness of the sound and the music, in percent (default 100)"),
+      true},
      [](Options& o, const Value& v) {
        return v.given && parse_number(v.text, o.volume) && o.volume >= 0 && o.volume <= 100;
      }},
-    {{"--soundfont", "FILE", "the General MIDI SoundFont for the music", true},
+    {{"--soundfont", "FILE", N_("the General MIDI SoundFont for the music"), true},
      [](Options& o, const Value& v) { return set_text(o.soundfont, v); }},
-    {{"--trace", "FILE", "write every key read and driver call to FILE", false},
+    {{"--trace", "FILE", N_("write every key read and driver call to FILE"), false},
      [](Options& o, const Value& v) { return set_text(o.trace, v); }},
-    {{"--bios-ticks", "N", "the BIOS tick count at start (headless default 0)", false},
+    {{"--bios-ticks", "N", N_("the BIOS tick count at start (headless default 0)"), false},
      [](Options& o, const Value& v) {
        std::uint32_t ticks = 0;
        if (!v.given || !parse_number(v.text, ticks)) return false;
        o.bios_ticks = ticks;
        return true;
      }},
-    {{"--heap", "BYTES", "limit of the viewer's own memory (default 16777216)", true},
+    {{"--heap", "BYTES", N_("limit of the viewer's own memory (default 16777216)"), true},
      [](Options& o, const Value& v) { return v.given && parse_number(v.text, o.heap); }},
-    {{"--headless", "", "no window, no audio device; time moves as the script says", false},
+    {{"--headless", "", N_("no window, no audio device; time moves as the script says"), false},
      [](Options& o, const Value& v) { return set_flag(o.headless, v); }},
-    {{"--script", "FILE", "headless: the keys, ticks, shots and states to run", false},
+    {{"--script", "FILE", N_("headless: the keys, ticks, shots and states to run"), false},
      [](Options& o, const Value& v) { return set_text(o.script, v); }},
-    {{"--audio-out", "FILE.wav", "headless: write the sound to a WAV file", false},
+    {{"--audio-out", "FILE.wav", N_("headless: write the sound to a WAV file"), false},
      [](Options& o, const Value& v) { return set_text(o.audio_out, v); }},
     {{"--video", "FILE.mkv",
-      "headless: write the run as a video with its sound (.mkv lossless, .mp4, .webm)", false},
+      N_("headless: write the run as a video with its sound (.mkv lossless, .mp4, .webm)"), false},
      [](Options& o, const Value& v) { return set_text(o.video, v); }},
-    {{"--video-scale", "N", "videos: N times 640 x 480, sharp (1 to 4, default 1)", true},
+    {{"--video-scale", "N", N_("videos: N times 640 x 480, sharp (1 to 4, default 1)"), true},
      [](Options& o, const Value& v) {
        return v.given && parse_number(v.text, o.video_scale) && o.video_scale >= 1 &&
               o.video_scale <= kMaxVideoScale;
      }},
-    {{"--fail-graphics", "256|all", "headless: the 256-colour mode, or every mode, fails", false},
+    {{"--fail-graphics", "256|all", N_("headless: the 256-colour mode, or every mode, fails"),
+      false},
      [](Options& o, const Value& v) {
        if (v.text == "256") {
          o.fail_graphics = FailGraphics::vga256;
@@ -127,9 +132,9 @@ const std::array<Option, 19> kOptions = {{
        }
        return true;
      }},
-    {{"--help", "", "show this text (also -h)", false},
+    {{"--help", "", N_("show this text (also -h)"), false},
      [](Options& o, const Value& v) { return set_flag(o.help, v); }},
-    {{"--version", "", "show the version", false},
+    {{"--version", "", N_("show the version"), false},
      [](Options& o, const Value& v) { return set_flag(o.version, v); }},
 }};
 
@@ -140,20 +145,20 @@ const Option* find(std::string_view name) {
 }
 
 // The keys, as --help lists them.
-constexpr std::string_view kKeys =
-    "Keys:\n"
-    "  S, N                    at the disclaimer: accept, refuse\n"
-    "  Up, Down                menu: move; article: one line back or on\n"
-    "  PgUp, PgDn              article: one window back or on\n"
-    "  Enter, Esc              open the section; back to the menu\n"
-    "  F                       menu: flash the screen\n"
-    "  P                       flip the displayed page\n"
-    "  F10                     quit\n"
-    "  Alt+Enter               window: toggle full screen\n"
-    "  Ctrl+F11                window: switch between integer and fit scaling\n"
-    "  F12                     window: screenshot\n"
-    "  Ctrl+0                  window: mute or unmute\n"
-    "  Ctrl+Minus, Ctrl+Plus   window: volume down, up\n";
+constexpr const char* kKeys =
+    N_("Keys:\n"
+       "  S, N                    at the disclaimer: accept, refuse\n"
+       "  Up, Down                menu: move; article: one line back or on\n"
+       "  PgUp, PgDn              article: one window back or on\n"
+       "  Enter, Esc              open the section; back to the menu\n"
+       "  F                       menu: flash the screen\n"
+       "  P                       flip the displayed page\n"
+       "  F10                     quit\n"
+       "  Alt+Enter               window: toggle full screen\n"
+       "  Ctrl+F11                window: switch between integer and fit scaling\n"
+       "  F12                     window: screenshot\n"
+       "  Ctrl+0                  window: mute or unmute\n"
+       "  Ctrl+Minus, Ctrl+Plus   window: volume down, up\n");
 
 }  // namespace
 
@@ -173,12 +178,12 @@ Options default_options() {
 }
 
 std::string usage_text() {
-  std::string out =
-      "usage: quirvan [options] [D] [M] [B]\n"
-      "Shows the issue QUIRVAN1.DAT of the current directory, else the installed sample.\n"
-      "Switches: D no digital sound, M no music, B 16-colour mode.\n"
-      "Options (the config file " +
-      config_file_path() + " takes the same names, without the dashes):\n";
+  std::string out = i18n::format(
+      _("usage: quirvan [options] [D] [M] [B]\n"
+        "Shows the issue QUIRVAN1.DAT of the current directory, else the installed sample.\n"
+        "Switches: D no digital sound, M no music, B 16-colour mode.\n"
+        "Options (the config file %s takes the same names, without the dashes):\n"),
+      config_file_path().c_str());
   for (const Option& o : kOptions) {
     std::string left = "  " + std::string(o.info.name);
     if (!o.info.value.empty()) left += "=" + std::string(o.info.value);
@@ -186,9 +191,9 @@ std::string usage_text() {
       left.resize(26, ' ');
     else
       left += ' ';
-    out += left + std::string(o.info.help) + "\n";
+    out += left + _(std::string(o.info.help).c_str()) + "\n";
   }
-  out += kKeys;
+  out += _(kKeys);
   return out;
 }
 
@@ -202,7 +207,7 @@ ParsedOptions parse_options(int argc, char* argv[], const Options& base) {
   Options& o = parsed.options;
   o.rest.clear();
   auto fail = [&parsed](std::string message) {
-    parsed.error = "quirvan: " + message + " (see --help)";
+    parsed.error = i18n::format(_("quirvan: %s (see --help)"), message.c_str());
     return parsed;
   };
   if (argc > 0) o.rest.push_back(argv[0]);
@@ -219,10 +224,11 @@ ParsedOptions parse_options(int argc, char* argv[], const Options& base) {
     value.given = equals != std::string_view::npos;
     if (value.given) value.text = std::string(arg.substr(equals + 1));
     const Option* option = find(name);
-    if (option == nullptr) return fail("unknown option " + std::string(name));
+    if (option == nullptr)
+      return fail(i18n::format(_("unknown option %s"), std::string(name).c_str()));
     // A flag given on the command line takes no value there.
-    if (option->info.value.empty() && value.given) return fail("bad value in " + std::string(arg));
-    if (!option->set(o, value)) return fail("bad value in " + std::string(arg));
+    if ((option->info.value.empty() && value.given) || !option->set(o, value))
+      return fail(i18n::format(_("bad value in %s"), std::string(arg).c_str()));
   }
   return parsed;
 }
@@ -246,7 +252,7 @@ std::string read_config_file(const std::string& path, Options& options) {
   if (path.empty() || !std::filesystem::exists(path, error)) return {};
   // The parser reads a folder as an empty file: its settings would vanish unsaid.
   if (std::filesystem::is_directory(path, error))
-    return "quirvan: " + path + ": is a folder, not a file";
+    return i18n::format(_("quirvan: %s: is a folder, not a file"), path.c_str());
   toml::table table;
   try {
     table = toml::parse_file(path);
@@ -261,7 +267,7 @@ std::string read_config_file(const std::string& path, Options& options) {
     auto bad = [&](std::string_view why) {
       return "quirvan: " + path + ": " + setting + ": " + std::string(why);
     };
-    if (option == nullptr || !option->info.in_config) return bad("not a setting of the file");
+    if (option == nullptr || !option->info.in_config) return bad(_("not a setting of the file"));
     Value value;
     value.given = true;
     if (const auto* b = node.as_boolean()) {
@@ -271,9 +277,10 @@ std::string read_config_file(const std::string& path, Options& options) {
     } else if (const auto* s = node.as_string()) {
       value.text = s->get();
     } else {
-      return bad("needs a string, a number or true/false");
+      return bad(_("needs a string, a number or true/false"));
     }
-    if (!option->set(options, value)) return bad("bad value " + value.text);
+    if (!option->set(options, value))
+      return bad(i18n::format(_("bad value %s"), value.text.c_str()));
   }
   return {};
 }

@@ -7,7 +7,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config gettext
   libsdl2-dev libsdl2-gfx-dev hershey-fonts-data
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev ffmpeg
   libfluidsynth-dev fluid-soundfont-gm fluidr3mono-gm-soundfont libsamplerate0-dev libsndfile1-dev

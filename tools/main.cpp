@@ -5,30 +5,33 @@
 
 #include "authoring/cp437.h"
 #include "authoring/printable.h"
+#include "i18n/catalogue.h"
+#include "i18n/translate.h"
 #include "tools/command.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: quirvan-issue COMMAND [ARGS]\n"
-    "\n"
-    "Commands:\n"
-    "  build MANIFEST -o FILE   make an issue file from the folder a manifest describes\n"
-    "  extract FILE -o DIR      write every resource of an issue out, ready for build\n"
-    "  info FILE [--json]       show the index, the sections and the resources\n"
-    "  check FILE               list every fault of an issue file\n"
-    "  export FILE --html -o DIR  write the issue as plain web pages\n"
-    "\n"
-    "quirvan-issue COMMAND --help describes each one; --version prints the version.\n";
+    N_("usage: quirvan-issue COMMAND [ARGS]\n"
+       "\n"
+       "Commands:\n"
+       "  build MANIFEST -o FILE   make an issue file from the folder a manifest describes\n"
+       "  extract FILE -o DIR      write every resource of an issue out, ready for build\n"
+       "  info FILE [--json]       show the index, the sections and the resources\n"
+       "  check FILE               list every fault of an issue file\n"
+       "  export FILE --html -o DIR  write the issue as plain web pages\n"
+       "\n"
+       "quirvan-issue COMMAND --help describes each one; --version prints the version.\n");
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  i18n::use_catalogue("quirvan-issue");
   const tool::Args args(argv + (argc > 1 ? 2 : 1), argv + argc);
   const std::string_view command = argc > 1 ? argv[1] : "";
   try {
     if (command == "--help" || command == "-h" || command == "help") {
-      std::cout << kUsage;
+      std::cout << _(kUsage);
       return 0;
     }
     if (command == "--version") {
@@ -40,27 +43,34 @@ int main(int argc, char** argv) {
     if (command == "info") return tool::info_command(args);
     if (command == "check") return tool::check_command(args);
     if (command == "export") return tool::export_command(args);
-    std::cerr << (command.empty()
-                      ? std::string("quirvan-issue: a command is missing\n")
-                      : "quirvan-issue: unknown command '" + authoring::printable(command) + "'\n")
-              << kUsage;
+    std::cerr << (command.empty() ? std::string(_("quirvan-issue: a command is missing\n"))
+                                  : i18n::format(_("quirvan-issue: unknown command '%s'\n"),
+                                                 authoring::printable(command).c_str()))
+              << _(kUsage);
     return 2;
   } catch (const tool::UsageError& e) {
+    const std::string name(command);
     std::cerr << "quirvan-issue " << command << ": " << authoring::printable(e.what()) << "\n"
-              << "Try 'quirvan-issue " << command << " --help'.\n";
+              << i18n::format(_("Try 'quirvan-issue %s --help'.\n"), name.c_str());
     return 2;
   } catch (const tool::Failures& e) {
+    const std::string name(command);
     for (const std::string& line : e.list()) {
-      std::cerr << "quirvan-issue " << command << ": error: " << authoring::printable(line) << "\n";
+      std::cerr << i18n::format(_("quirvan-issue %s: error: %s\n"), name.c_str(),
+                                authoring::printable(line).c_str());
     }
     const std::size_t all = e.list().size() + e.more();
     if (e.more() > 0)
-      std::cerr << "quirvan-issue " << command << ": " << e.more() << " more not shown\n";
-    if (all > 1) std::cerr << "quirvan-issue " << command << ": " << all << " errors\n";
+      std::cerr << i18n::format(_("quirvan-issue %s: %zu more not shown\n"), name.c_str(),
+                                e.more());
+    if (all > 1)
+      std::cerr << i18n::format(
+          P_("quirvan-issue %s: %zu error\n", "quirvan-issue %s: %zu errors\n", all), name.c_str(),
+          all);
     return 1;
   } catch (const std::exception& e) {
-    std::cerr << "quirvan-issue " << command << ": error: " << authoring::printable(e.what())
-              << "\n";
+    std::cerr << i18n::format(_("quirvan-issue %s: error: %s\n"), std::string(command).c_str(),
+                              authoring::printable(e.what()).c_str());
     return 1;
   }
 }

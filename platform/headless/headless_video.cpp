@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "i18n/translate.h"
 #include "platform/audio/mix_listener.h"
 #include "platform/backend.h"
 #include "platform/console.h"
@@ -62,7 +63,8 @@ bool finish_video() {
   const std::uint64_t end = backend().now();
   std::string error;
   if (file.close(end, error)) return true;
-  std::fprintf(stderr, "quirvan: %s; the video is incomplete\n", error.c_str());
+  std::fprintf(stderr, "%s\n",
+               i18n::format(_("quirvan: %s; the video is incomplete"), error.c_str()).c_str());
   return false;
 }
 

@@ -17,6 +17,7 @@ extern "C" {
 #include <utility>
 #include <vector>
 
+#include "i18n/translate.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/wav_writer.h"
 #include "platform/backend.h"
@@ -126,6 +127,32 @@ std::string av_error(int code) {
   return text;
 }
 
+// Where making the file went wrong.
+enum class Step { make, write, encode, finish };
+
+std::string failure_text(Step step, const std::string& path, const std::string& reason) {
+  switch (step) {
+    case Step::make:
+      return i18n::format(_("cannot make %s: %s"), path.c_str(), reason.c_str());
+    case Step::write:
+      return i18n::format(_("cannot write %s: %s"), path.c_str(), reason.c_str());
+    case Step::encode:
+      return i18n::format(_("cannot encode %s: %s"), path.c_str(), reason.c_str());
+    case Step::finish:
+      break;
+  }
+  return i18n::format(_("cannot finish %s: %s"), path.c_str(), reason.c_str());
+}
+
+std::string no_encoder(const char* name) {
+  return i18n::format(_("FFmpeg here has no %s"), name);
+}
+
+// The recipes' own mistake, caught where it shows.
+std::string unknown_option(const char* codec, const std::string& option) {
+  return i18n::format(_("%s takes no option %s"), codec, option.c_str());
+}
+
 AVDictionary* dictionary_of(const std::vector<Option>& options) {
   AVDictionary* d = nullptr;
   for (const Option& o : options) av_dict_set(&d, o.key, o.value, 0);
@@ -161,10 +188,6 @@ std::optional<VideoContainer> video_container_for(std::string_view path) {
   return r->container;
 }
 
-std::string_view video_extensions() {
-  return ".mkv, .mp4 or .webm";
-}
-
 std::int64_t video_millisecond_of(std::uint64_t cycle) {
   return static_cast<std::int64_t>((cycle * 1000 + kPitHz / 2) / kPitHz);
 }
@@ -179,7 +202,8 @@ struct VideoFile::Encoder {
   void play(const float* interleaved, std::size_t frames);
   bool close(std::uint64_t end_cycle);
 
-  bool fail(const std::string& what, int code = 0);
+  bool fail(Step step, const std::string& reason);
+  bool fail(Step step, int code) { return fail(step, av_error(code)); }
   void release();
   std::int64_t time_of(std::uint64_t cycle) const {
     return video_millisecond_of(cycle > start_cycle ? cycle - start_cycle : 0);
@@ -227,8 +251,8 @@ struct VideoFile::Encoder {
   std::int64_t audio_pts = 0;
 };
 
-bool VideoFile::Encoder::fail(const std::string& what, int code) {
-  if (failure.empty()) failure = code != 0 ? what + ": " + av_error(code) : what;
+bool VideoFile::Encoder::fail(Step step, const std::string& reason) {
+  if (failure.empty()) failure = failure_text(step, path, reason);
   return false;
 }
 
@@ -257,20 +281,20 @@ bool VideoFile::Encoder::open(const std::string& name, const Recipe& r, int pict
   // Port: the name is a file's, never one of FFmpeg's protocols ("pipe:", "tcp:").
   const std::string url = "file:" + path;
   int code = avformat_alloc_output_context2(&format, nullptr, r.muxer, url.c_str());
-  if (code < 0 || format == nullptr) return fail("cannot make " + path, code);
+  if (code < 0 || format == nullptr) return fail(Step::make, code);
   format->flags |= AVFMT_FLAG_BITEXACT;
   packet = av_packet_alloc();
   held = av_packet_alloc();
-  if (packet == nullptr || held == nullptr) return fail("cannot make " + path + ": out of memory");
+  if (packet == nullptr || held == nullptr) return fail(Step::make, _("out of memory"));
   if (!open_video() || !open_audio()) return false;
   code = avio_open(&format->pb, url.c_str(), AVIO_FLAG_WRITE);
-  if (code < 0) return fail("cannot write " + path, code);
+  if (code < 0) return fail(Step::write, code);
   file_open = true;
   AVDictionary* options = dictionary_of(r.muxer_options);
   code = avformat_write_header(format, &options);
   av_dict_free(&options);
   if (code < 0) {
-    fail("cannot write " + path, code);
+    fail(Step::write, code);
     release();
     std::remove(path.c_str());
     return false;
@@ -281,10 +305,9 @@ bool VideoFile::Encoder::open(const std::string& name, const Recipe& r, int pict
 
 bool VideoFile::Encoder::open_video() {
   const AVCodec* codec = avcodec_find_encoder_by_name(recipe->video_codec);
-  if (codec == nullptr)
-    return fail("cannot make " + path + ": FFmpeg here has no " + recipe->video_codec + " encoder");
+  if (codec == nullptr) return fail(Step::make, no_encoder(recipe->video_codec));
   video = avcodec_alloc_context3(codec);
-  if (video == nullptr) return fail("cannot make " + path + ": out of memory");
+  if (video == nullptr) return fail(Step::make, _("out of memory"));
   video->width = kScreenWidth * scale;
   video->height = kScreenHeight * scale;
   video->pix_fmt = recipe->pixels;
@@ -310,18 +333,18 @@ bool VideoFile::Encoder::open_video() {
   const AVDictionaryEntry* unused = av_dict_get(options, "", nullptr, AV_DICT_IGNORE_SUFFIX);
   const std::string left = unused != nullptr ? unused->key : "";
   av_dict_free(&options);
-  if (code < 0) return fail("cannot make " + path + ": " + recipe->video_codec, code);
-  if (!left.empty()) return fail(std::string(recipe->video_codec) + " takes no option " + left);
+  if (code < 0) return fail(Step::make, code);
+  if (!left.empty()) return fail(Step::make, unknown_option(recipe->video_codec, left));
 
   video_stream = avformat_new_stream(format, nullptr);
-  if (video_stream == nullptr) return fail("cannot make " + path + ": out of memory");
+  if (video_stream == nullptr) return fail(Step::make, _("out of memory"));
   video_stream->time_base = video->time_base;
   code = avcodec_parameters_from_context(video_stream->codecpar, video);
-  if (code < 0) return fail("cannot make " + path, code);
+  if (code < 0) return fail(Step::make, code);
   if (codec->id == AV_CODEC_ID_H264) {
     // x264 writes its version and settings into the first picture's SEI.
     const AVBitStreamFilter* filter = av_bsf_get_by_name("filter_units");
-    if (filter == nullptr) return fail("cannot make " + path + ": FFmpeg has no filter_units");
+    if (filter == nullptr) return fail(Step::make, no_encoder("filter_units"));
     code = av_bsf_alloc(filter, &strip);
     if (code >= 0) code = avcodec_parameters_copy(strip->par_in, video_stream->codecpar);
     if (code >= 0) {
@@ -330,28 +353,27 @@ bool VideoFile::Encoder::open_video() {
     }
     if (code >= 0) code = av_bsf_init(strip);
     if (code >= 0) code = avcodec_parameters_copy(video_stream->codecpar, strip->par_out);
-    if (code < 0) return fail("cannot make " + path, code);
+    if (code < 0) return fail(Step::make, code);
   }
 
   picture_frame = av_frame_alloc();
-  if (picture_frame == nullptr) return fail("cannot make " + path + ": out of memory");
+  if (picture_frame == nullptr) return fail(Step::make, _("out of memory"));
   picture_frame->format = recipe->pixels;
   picture_frame->width = video->width;
   picture_frame->height = video->height;
   code = av_frame_get_buffer(picture_frame, 0);
-  if (code < 0) return fail("cannot make " + path, code);
+  if (code < 0) return fail(Step::make, code);
   return true;
 }
 
 bool VideoFile::Encoder::open_audio() {
   const AVCodec* codec = avcodec_find_encoder_by_name(recipe->audio_codec);
-  if (codec == nullptr)
-    return fail("cannot make " + path + ": FFmpeg here has no " + recipe->audio_codec + " encoder");
+  if (codec == nullptr) return fail(Step::make, no_encoder(recipe->audio_codec));
   audio = avcodec_alloc_context3(codec);
-  if (audio == nullptr) return fail("cannot make " + path + ": out of memory");
+  if (audio == nullptr) return fail(Step::make, _("out of memory"));
   audio->sample_fmt = sample_format_for(codec, recipe->lossless);
   if (audio->sample_fmt == AV_SAMPLE_FMT_NONE)
-    return fail("cannot make " + path + ": " + recipe->audio_codec + " takes no usable samples");
+    return fail(Step::make, no_encoder(recipe->audio_codec));
   audio->sample_rate = recipe->audio_rate;
   av_channel_layout_default(&audio->ch_layout, kChannels);
   audio->time_base = AVRational{1, recipe->audio_rate};
@@ -364,24 +386,24 @@ bool VideoFile::Encoder::open_audio() {
   const AVDictionaryEntry* unused = av_dict_get(options, "", nullptr, AV_DICT_IGNORE_SUFFIX);
   const std::string left = unused != nullptr ? unused->key : "";
   av_dict_free(&options);
-  if (code < 0) return fail("cannot make " + path + ": " + recipe->audio_codec, code);
-  if (!left.empty()) return fail(std::string(recipe->audio_codec) + " takes no option " + left);
+  if (code < 0) return fail(Step::make, code);
+  if (!left.empty()) return fail(Step::make, unknown_option(recipe->audio_codec, left));
 
   audio_stream = avformat_new_stream(format, nullptr);
-  if (audio_stream == nullptr) return fail("cannot make " + path + ": out of memory");
+  if (audio_stream == nullptr) return fail(Step::make, _("out of memory"));
   audio_stream->time_base = audio->time_base;
   code = avcodec_parameters_from_context(audio_stream->codecpar, audio);
-  if (code < 0) return fail("cannot make " + path, code);
+  if (code < 0) return fail(Step::make, code);
 
   if (audio->frame_size <= 0) audio->frame_size = 1024;
   sound = av_frame_alloc();
-  if (sound == nullptr) return fail("cannot make " + path + ": out of memory");
+  if (sound == nullptr) return fail(Step::make, _("out of memory"));
   sound->format = audio->sample_fmt;
   sound->sample_rate = audio->sample_rate;
   sound->nb_samples = audio->frame_size;
   code = av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout);
   if (code >= 0) code = av_frame_get_buffer(sound, 0);
-  if (code < 0) return fail("cannot make " + path, code);
+  if (code < 0) return fail(Step::make, code);
 
   if (recipe->audio_rate == audio::kSampleRate) return true;
   AVChannelLayout stereo{};
@@ -390,7 +412,7 @@ bool VideoFile::Encoder::open_audio() {
                              AV_SAMPLE_FMT_FLT, audio::kSampleRate, 0, nullptr);
   av_channel_layout_uninit(&stereo);
   if (code >= 0) code = swr_init(resampler);
-  if (code < 0) return fail("cannot make " + path + ": no resampler", code);
+  if (code < 0) return fail(Step::make, code);
   return true;
 }
 
@@ -398,7 +420,7 @@ void VideoFile::Encoder::write(AVPacket* p, AVRational from, AVStream* stream) {
   av_packet_rescale_ts(p, from, stream->time_base);
   p->stream_index = stream->index;
   const int code = av_interleaved_write_frame(format, p);
-  if (code < 0) fail("cannot write " + path, code);
+  if (code < 0) fail(Step::write, code);
 }
 
 // A packet's length is the time to the next one's: the last waits for it.
@@ -416,7 +438,7 @@ void VideoFile::Encoder::drain_video() {
     int code = avcodec_receive_packet(video, packet);
     if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) break;
     if (code < 0) {
-      fail("cannot encode " + path, code);
+      fail(Step::encode, code);
       return;
     }
     if (strip == nullptr) {
@@ -426,7 +448,7 @@ void VideoFile::Encoder::drain_video() {
     code = av_bsf_send_packet(strip, packet);
     while (code >= 0 && (code = av_bsf_receive_packet(strip, packet)) >= 0) take_video_packet();
     if (code != AVERROR(EAGAIN) && code != AVERROR_EOF) {
-      fail("cannot encode " + path, code);
+      fail(Step::encode, code);
       return;
     }
   }
@@ -437,7 +459,7 @@ void VideoFile::Encoder::drain_audio() {
     const int code = avcodec_receive_packet(audio, packet);
     if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) break;
     if (code < 0) {
-      fail("cannot encode " + path, code);
+      fail(Step::encode, code);
       return;
     }
     write(packet, audio->time_base, audio_stream);
@@ -448,7 +470,7 @@ void VideoFile::Encoder::encode_picture(const ScreenPicture& picture, std::int64
   AVFrame* frame = picture_frame;
   int code = av_frame_make_writable(frame);
   if (code < 0) {
-    fail("cannot encode " + path, code);
+    fail(Step::encode, code);
     return;
   }
   if (recipe->pixels == AV_PIX_FMT_0RGB32) {
@@ -459,7 +481,7 @@ void VideoFile::Encoder::encode_picture(const ScreenPicture& picture, std::int64
   frame->pts = pts;
   code = avcodec_send_frame(video, frame);
   if (code < 0) {
-    fail("cannot encode " + path, code);
+    fail(Step::encode, code);
     return;
   }
   ++frames;
@@ -496,7 +518,7 @@ void VideoFile::Encoder::show(const ScreenPicture& picture, std::uint64_t cycle)
 void VideoFile::Encoder::encode_sound(std::size_t count) {
   int code = av_frame_make_writable(sound);
   if (code < 0) {
-    fail("cannot encode " + path, code);
+    fail(Step::encode, code);
     return;
   }
   sound->nb_samples = static_cast<int>(count);
@@ -527,7 +549,7 @@ void VideoFile::Encoder::encode_sound(std::size_t count) {
   audio_pts += static_cast<std::int64_t>(count);
   code = avcodec_send_frame(audio, sound);
   if (code < 0) {
-    fail("cannot encode " + path, code);
+    fail(Step::encode, code);
     return;
   }
   drain_audio();
@@ -544,7 +566,7 @@ void VideoFile::Encoder::play(const float* interleaved, std::size_t count) {
     const auto* in = reinterpret_cast<const std::uint8_t*>(interleaved);
     const int got = swr_convert(resampler, &out, room, &in, static_cast<int>(count));
     if (got < 0) {
-      fail("cannot resample the sound of " + path, got);
+      fail(Step::encode, got);
       return;
     }
     samples.insert(samples.end(), resampled.begin(),
@@ -591,12 +613,12 @@ bool VideoFile::Encoder::close(std::uint64_t end_cycle) {
   }
   if (failure.empty() && header_written) {
     const int code = av_write_trailer(format);
-    if (code < 0) fail("cannot finish " + path, code);
+    if (code < 0) fail(Step::finish, code);
   }
   if (file_open) {
     const int code = avio_closep(&format->pb);
     file_open = false;
-    if (code < 0) fail("cannot finish " + path, code);
+    if (code < 0) fail(Step::finish, code);
   }
   release();
   return failure.empty();
@@ -616,11 +638,11 @@ bool VideoFile::open(const std::string& path, int scale, int threads, std::uint6
   static_cast<void>(quiet);
   const Recipe* recipe = recipe_for(path);
   if (recipe == nullptr) {
-    error = path + ": a video file's name ends in " + std::string(video_extensions());
+    error = i18n::format(_("%s: a video file's name ends in .mkv, .mp4 or .webm"), path.c_str());
     return false;
   }
   if (scale < 1 || scale > kMaxVideoScale) {
-    error = "the video's scale is a whole number from 1 to " + std::to_string(kMaxVideoScale);
+    error = i18n::format(_("the video's scale is a whole number from 1 to %d"), kMaxVideoScale);
     return false;
   }
   auto encoder = std::make_unique<Encoder>();

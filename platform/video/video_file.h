@@ -20,8 +20,6 @@ enum class VideoContainer { matroska, mp4, webm };
 
 // The container a file's name asks for (its extension, in any case); none for another name.
 std::optional<VideoContainer> video_container_for(std::string_view path);
-// ".mkv, .mp4 or .webm", for messages.
-std::string_view video_extensions();
 
 // Frame times are in milliseconds, the resolution of Matroska; of two
 // pictures within the same millisecond the later one is kept.

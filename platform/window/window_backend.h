@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/window/window_picture.h"
 #include "platform/window/window_present_path.h"
 #include "platform/window/window_state.h"
 
@@ -25,6 +26,10 @@ struct WindowOptions {
 // Starts SDL's video before anything else runs: false, with one line saying
 // why and suggesting --headless, when there is no display to show a window on.
 bool window_display_available(Backend& backend);
+
+// Each frame the window backend presents, as shown, from now on (an empty
+// observer: none).
+void observe_window_frames(Backend& backend, window::FrameObserver observer);
 
 // Opens nothing yet: the window comes with the first open_display.
 std::unique_ptr<Backend> make_window_backend(const WindowOptions& options);

@@ -22,6 +22,10 @@ Rect fit(int drawable_width, int drawable_height);
 // The whole-number zoom drawn sharp before a linear scale to `fitted`: the
 // smallest that is not below it (at most 6), so the last step only shrinks.
 int fit_prescale(const Rect& fitted);
+// Where the picture goes under the scaling chosen: fit, or whole multiples.
+inline Rect picture_box(int drawable_width, int drawable_height, bool fitted) {
+  return fitted ? fit(drawable_width, drawable_height) : letterbox(drawable_width, drawable_height);
+}
 
 // The largest whole-number zoom of 640 x 480 that the desktop holds entirely.
 int largest_scale(int usable_width, int usable_height);

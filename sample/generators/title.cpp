@@ -2,17 +2,15 @@
 // and date, and a frame, as an indexed 640 x 480 PNG in the viewer's palette.
 // Index 0 is transparent so the plasma shows through; everything else uses
 // the entries that never rotate (193 to 255).
-#include <spng.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "generator.h"
+#include "platform/png_encoder.h"
 
 namespace {
 
@@ -286,44 +284,20 @@ Picture draw() {
 
 bool write_png(const std::string& path, const Picture& pic) {
   const auto palette = viewer_palette();
-  spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-  if (ctx == nullptr) return false;
-  spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-  spng_ihdr ihdr{};
-  ihdr.width = kWidth;
-  ihdr.height = kHeight;
-  ihdr.bit_depth = 8;
-  ihdr.color_type = SPNG_COLOR_TYPE_INDEXED;
-  spng_plte plte{};
-  plte.n_entries = 256;
-  for (std::size_t i = 0; i < 256; ++i) {
+  std::array<pc::png::Rgb, 256> colours;
+  for (std::size_t i = 0; i < colours.size(); ++i) {
     // Six-bit intensities widened so that value >> 2 gives them back.
-    plte.entries[i].red = static_cast<std::uint8_t>(palette[i].r << 2 | palette[i].r >> 4);
-    plte.entries[i].green = static_cast<std::uint8_t>(palette[i].g << 2 | palette[i].g >> 4);
-    plte.entries[i].blue = static_cast<std::uint8_t>(palette[i].b << 2 | palette[i].b >> 4);
-    plte.entries[i].alpha = 255;
+    colours[i] = {static_cast<std::uint8_t>(palette[i].r << 2 | palette[i].r >> 4),
+                  static_cast<std::uint8_t>(palette[i].g << 2 | palette[i].g >> 4),
+                  static_cast<std::uint8_t>(palette[i].b << 2 | palette[i].b >> 4)};
   }
-  spng_trns trns{};
-  trns.n_type3_entries = 1;
-  trns.type3_alpha[0] = 0;
-  int err = spng_set_ihdr(ctx, &ihdr);
-  if (err == 0) err = spng_set_plte(ctx, &plte);
-  if (err == 0) err = spng_set_trns(ctx, &trns);
-  if (err == 0)
-    err = spng_encode_image(ctx, pic.pixels.data(), pic.pixels.size(), SPNG_FMT_PNG,
-                            SPNG_ENCODE_FINALIZE);
-  if (err != 0) {
-    std::fprintf(stderr, "title: cannot encode the PNG: %s\n", spng_strerror(err));
-    spng_ctx_free(ctx);
+  const std::array<std::uint8_t, 1> clear{0};  // index 0, where the plasma shows through
+  std::string error;
+  if (!pc::png::write(path, pc::png::indexed(kWidth, kHeight, pic.pixels, colours, clear), error)) {
+    std::fprintf(stderr, "title: %s\n", error.c_str());
     return false;
   }
-  std::size_t size = 0;
-  void* buffer = spng_get_png_buffer(ctx, &size, &err);
-  spng_ctx_free(ctx);
-  if (buffer == nullptr) return false;
-  const bool ok = sample::write_file("title", path, buffer, size);
-  std::free(buffer);
-  return ok;
+  return true;
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
 #include "authoring/title.h"
 
 #include <gtest/gtest.h>
-#include <spng.h>
 
 #include <cstdlib>
-#include <memory>
 #include <set>
 
 #include "authoring/issue_file.h"
 #include "authoring/palette.h"
+#include "platform/png_encoder.h"
 #include "tests/support/bytes.h"
 
 namespace authoring {
@@ -16,28 +15,17 @@ namespace {
 
 constexpr std::size_t kPixels = 640 * 480;
 
-std::vector<std::uint8_t> encode_png(std::uint32_t w, std::uint32_t h, std::uint8_t colour_type,
+// A PNG as another program would write it.
+std::vector<std::uint8_t> encode_png(int w, int h, pc::png::Colour colour,
                                      const std::vector<std::uint8_t>& data,
-                                     const spng_plte* plte = nullptr,
-                                     const spng_trns* trns = nullptr) {
-  std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
-  spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
-  spng_ihdr ihdr{};
-  ihdr.width = w;
-  ihdr.height = h;
-  ihdr.bit_depth = 8;
-  ihdr.color_type = colour_type;
-  spng_set_ihdr(ctx.get(), &ihdr);
-  if (plte != nullptr) spng_set_plte(ctx.get(), const_cast<spng_plte*>(plte));
-  if (trns != nullptr) spng_set_trns(ctx.get(), const_cast<spng_trns*>(trns));
-  EXPECT_EQ(
-      spng_encode_image(ctx.get(), data.data(), data.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE),
-      0);
-  std::size_t length = 0;
-  int err = 0;
-  auto* buffer = static_cast<std::uint8_t*>(spng_get_png_buffer(ctx.get(), &length, &err));
-  std::vector<std::uint8_t> png(buffer, buffer + length);
-  std::free(buffer);
+                                     std::span<const pc::png::Rgb> palette = {},
+                                     std::span<const std::uint8_t> alpha = {}) {
+  pc::png::Image image = pc::png::image(w, h, colour, 8, data);
+  image.palette = palette;
+  image.alpha = alpha;
+  std::vector<std::uint8_t> png;
+  std::string error;
+  EXPECT_TRUE(pc::png::encode(image, png, error)) << error;
   return png;
 }
 
@@ -74,8 +62,7 @@ TEST(Title, ColoursMapToTheNearestFixedEntryAndTransparencyToZero) {
   rgba[4 * odd + 1] = 45;
   rgba[4 * odd + 2] = 214;
   rgba[4 * (5 * 640 + 5) + 3] = 100;  // mostly transparent counts as transparent
-  const TitlePicture t =
-      convert_title(encode_png(640, 480, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, rgba), "t.png");
+  const TitlePicture t = convert_title(encode_png(640, 480, pc::png::Colour::rgba, rgba), "t.png");
   EXPECT_FALSE(t.kept_indices);
   EXPECT_EQ(t.pixels[0], 0);
   EXPECT_EQ(t.pixels[5 * 640 + 5], 0);
@@ -92,7 +79,7 @@ TEST(Title, GradientsKeepTheirShadesWithErrorDiffusion) {
     rgb[3 * i] = 255;
     rgb[3 * i + 1] = static_cast<std::uint8_t>(i % 640 * 255 / 639);
   }
-  const auto png = encode_png(640, 480, SPNG_COLOR_TYPE_TRUECOLOR, rgb);
+  const auto png = encode_png(640, 480, pc::png::Colour::rgb, rgb);
   const Palette& pal = viewer_palette_8bit();
   // The green of each block of 32 x 32 pixels, as given and as mapped.
   auto worst_block = [&](const TitlePicture& t, std::set<int>* shades) {
@@ -134,7 +121,7 @@ TEST(Title, ColoursOutsideTheFixedOnesDoNotSmearTheirNeighbours) {
   for (std::size_t i = 0; i < kPixels; ++i) {
     if (i % 640 < 320) rgb[3 * i] = 0, rgb[3 * i + 1] = rgb[3 * i + 2] = 255;
   }
-  const TitlePicture t = convert_title(encode_png(640, 480, SPNG_COLOR_TYPE_TRUECOLOR, rgb), "t");
+  const TitlePicture t = convert_title(encode_png(640, 480, pc::png::Colour::rgb, rgb), "t");
   const Palette& pal = viewer_palette_8bit();
   // Each channel's mean over the grey's 16 columns next to the cyan, row by row.
   int worst = 0;
@@ -152,19 +139,13 @@ TEST(Title, ColoursOutsideTheFixedOnesDoNotSmearTheirNeighbours) {
 }
 
 TEST(Title, IndexedPicturesInAnotherPaletteAreMapped) {
-  spng_plte plte{};
-  plte.n_entries = 3;
-  plte.entries[0] = {0, 0, 255, 0};  // blue
-  plte.entries[1] = {255, 255, 255, 0};
-  plte.entries[2] = {9, 9, 9, 0};  // hidden by tRNS
-  spng_trns trns{};
-  trns.n_type3_entries = 3;
-  trns.type3_alpha[0] = trns.type3_alpha[1] = 255;
+  const pc::png::Rgb palette[] = {{0, 0, 255}, {255, 255, 255}, {9, 9, 9}};  // blue, white, ...
+  const std::uint8_t alpha[] = {255, 255, 0};  // ... and one hidden by tRNS
   std::vector<std::uint8_t> idx(kPixels, 0);
   idx[1] = 1;
   idx[2] = 2;
   const TitlePicture t =
-      convert_title(encode_png(640, 480, SPNG_COLOR_TYPE_INDEXED, idx, &plte, &trns), "t.png");
+      convert_title(encode_png(640, 480, pc::png::Colour::indexed, idx, palette, alpha), "t.png");
   EXPECT_FALSE(t.kept_indices);
   EXPECT_EQ(t.pixels[0], 197);  // AZUL
   EXPECT_EQ(t.pixels[1], 255);
@@ -196,8 +177,7 @@ TEST(Title, RefusesWhatIsNotATitlePicture) {
     const char* words;
   };
   const Case cases[] = {
-      {"small PNG",
-       encode_png(320, 200, SPNG_COLOR_TYPE_GRAYSCALE, std::vector<std::uint8_t>(64000)),
+      {"small PNG", encode_png(320, 200, pc::png::Colour::grey, std::vector<std::uint8_t>(64000)),
        "is 320 x 200, it must be 640 x 480"},
       {"cut BMP", prefix(make_title_bmp(every_index()), 5000), "ends before its pixels"},
       {"text", {'h', 'o', 'l', 'a'}, "not a PNG or BMP"},

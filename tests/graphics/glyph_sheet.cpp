@@ -1,8 +1,7 @@
 // Draws every glyph of both fonts, each size of the Complex font, the
 // justifications and the viewer's caption and title looks into one PNG, to be
 // looked at: glyph_sheet OUT.png
-#include <spng.h>
-
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -10,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/dac.h"
+#include "platform/png_encoder.h"
 #include "tests/graphics/graphics_fixture.h"
 
 namespace {
@@ -178,33 +179,21 @@ void viewer_screen() {
   outtextxy(24, 360, "Article text in the 8x8 font: \xA8Qu\x82 a\xA4o? \xB0\xB1\xB2 \xC9\xCD\xBB");
 }
 
+// False, having said why, when the file cannot be written.
 bool write_png(const std::string& path, const std::vector<std::uint8_t>& pixels, int height) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-  spng_ihdr header{};
-  header.width = pc::kScreenWidth;
-  header.height = static_cast<std::uint32_t>(height);
-  header.bit_depth = 8;
-  header.color_type = SPNG_COLOR_TYPE_INDEXED;
-  spng_plte palette{};
-  palette.n_entries = 256;
+  std::array<pc::png::Rgb, 256> colours;
   for (int i = 0; i < 256; ++i) {
     const pc::Rgb6& c = pc::dac().entry(i);
-    palette.entries[i] = {static_cast<std::uint8_t>(c.r * 255 / 63),
-                          static_cast<std::uint8_t>(c.g * 255 / 63),
-                          static_cast<std::uint8_t>(c.b * 255 / 63), 255};
+    colours[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(c.r * 255 / 63),
+                                            static_cast<std::uint8_t>(c.g * 255 / 63),
+                                            static_cast<std::uint8_t>(c.b * 255 / 63)};
   }
-  int status = spng_set_png_file(ctx, file);
-  if (status == 0) status = spng_set_ihdr(ctx, &header);
-  if (status == 0) status = spng_set_plte(ctx, &palette);
-  if (status == 0) {
-    status =
-        spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+  std::string error;
+  if (pc::png::write(path, pc::png::indexed(pc::kScreenWidth, height, pixels, colours), error)) {
+    return true;
   }
-  spng_ctx_free(ctx);
-  std::fclose(file);
-  return status == 0;
+  std::cerr << "glyph_sheet: " << error << '\n';
+  return false;
 }
 
 }  // namespace
@@ -218,19 +207,26 @@ int main(int argc, char* argv[]) {
     return argc == 2 ? 0 : 2;
   }
   support::StillBackend backend;
+  // The machine's way out must not meet the backend after main has let it go.
+  struct Unset {
+    ~Unset() { pc::set_backend(nullptr); }
+  } unset;
   if (!graphics_test::open_graphics(backend)) {
     std::cerr << "glyph_sheet: graphics did not open\n";
     return 1;
   }
   set_palette();
   std::vector<std::uint8_t> sheet;
+  bool written = true;
   auto keep = [&] {
     const std::uint8_t* p = graphics_test::page();
     sheet.insert(sheet.end(), p, p + pc::kPageBytes);
     if (split) {
       const std::string name =
           std::string(argv[1]) + "-" + std::to_string(sheet.size() / pc::kPageBytes) + ".png";
-      write_png(name, std::vector<std::uint8_t>(p, p + pc::kPageBytes), pc::kScreenHeight);
+      written =
+          write_png(name, std::vector<std::uint8_t>(p, p + pc::kPageBytes), pc::kScreenHeight) &&
+          written;
     }
   };
   bitmap_screen();
@@ -245,9 +241,6 @@ int main(int argc, char* argv[]) {
   keep();
   viewer_screen();
   keep();
-  if (!write_png(argv[1], sheet, static_cast<int>(sheet.size() / pc::kScreenWidth))) {
-    std::cerr << "glyph_sheet: cannot write " << argv[1] << '\n';
-    return 1;
-  }
-  return 0;
+  written = write_png(argv[1], sheet, static_cast<int>(sheet.size() / pc::kScreenWidth)) && written;
+  return written ? 0 : 1;
 }

@@ -101,6 +101,8 @@ TEST(IncludeGraph, TheSystemSeesOnlyThePcsHeaders) {
   for (const char* folder : {"viewer", "display", "timing", "sound"}) {
     for (const auto& [file, included] : includes_under(folder)) {
       for (const std::string& header : included) {
+        // The viewer's own texts are said as they were, in no catalogue.
+        EXPECT_FALSE(starts_with(header, "i18n/")) << file << " includes " << header;
         if (!starts_with(header, "platform/")) continue;
         const bool allowed = pc_headers.count(header) != 0 ||
                              (file == "viewer/state_dump.cpp" && dump_headers.count(header) != 0);

@@ -108,6 +108,27 @@ TEST(Runner, UsageErrorsStopBeforeTheViewerStarts) {
   }
 }
 
+// The port's messages in the reader's language, the viewer's own texts as they were.
+TEST(Runner, SpeaksTheReadersLanguage) {
+  const fs::path dir = fixture_dir("language");
+  const std::vector<std::string> spanish = {"LC_ALL=C.UTF-8", "LANGUAGE=es"};
+  auto run = [&](const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    return support::run_program(support::viewer_binary(), args, dir, "/dev/null", {}, env);
+  };
+  EXPECT_EQ(run({"--bogus"}, spanish).err, "quirvan: opción desconocida --bogus (ver --help)\n");
+  EXPECT_EQ(run({"--bogus"}, {"LC_ALL=C", "LANGUAGE=es"}).err,
+            "quirvan: unknown option --bogus (see --help)\n");
+  const auto help = run({"--help"}, spanish);
+  EXPECT_EQ(help.out.rfind("uso: quirvan [opciones] [D] [M] [B]\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("  --headless              sin ventana"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("\nTeclas:\n"), std::string::npos) << help.out;
+  // The disclaimer is the viewer's, in Spanish in every language.
+  const auto english = run({"--headless"}, {});
+  const auto run_es = run({"--headless"}, spanish);
+  EXPECT_EQ(run_es.out, english.out);
+  EXPECT_FALSE(english.out.empty());
+}
+
 // A run whose audio file could not be written in full has not done what it was asked.
 TEST(Runner, AnIncompleteAudioFileFailsTheRun) {
   const fs::path dir = fixture_dir("full");

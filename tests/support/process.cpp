@@ -23,18 +23,24 @@ using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 std::filesystem::path private_xdg_dir();
 
+std::string name_of(const std::string& entry) {
+  return entry.substr(0, entry.find('='));
+}
+
 // The environment of this process without a display or a real audio driver,
-// and without the user's settings: the config and state folders are the test's own.
+// and without the user's settings: the config and state folders are the
+// test's own, and the messages are the English the tests look for.
 std::vector<std::string> deviceless_environment() {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
-    const std::string name = entry.substr(0, entry.find('='));
+    const std::string name = name_of(entry);
     if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_AUDIODRIVER" &&
-        name != "XDG_CONFIG_HOME" && name != "XDG_STATE_HOME") {
+        name != "XDG_CONFIG_HOME" && name != "XDG_STATE_HOME" && name != "LANGUAGE") {
       env.push_back(entry);
     }
   }
+  env.emplace_back("LANGUAGE=en");
   env.emplace_back("SDL_AUDIODRIVER=dummy");
   const std::filesystem::path xdg = private_xdg_dir();
   env.push_back("XDG_CONFIG_HOME=" + (xdg / "config").string());
@@ -100,11 +106,15 @@ std::filesystem::path private_xdg_dir() {
 
 Outcome run_program(const std::string& program, const std::vector<std::string>& args,
                     const std::filesystem::path& dir, const std::string& input,
-                    const std::string& display) {
+                    const std::string& display, const std::vector<std::string>& environment) {
   std::vector<std::string> words = {program};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<std::string> env = deviceless_environment();
   if (!display.empty()) env.push_back("DISPLAY=" + display);
+  for (const std::string& entry : environment) {
+    std::erase_if(env, [&](const std::string& e) { return name_of(e) == name_of(entry); });
+    env.push_back(entry);
+  }
   const std::vector<char*> argv = pointers(words);
   const std::vector<char*> envp = pointers(env);
   // Unnamed files rather than pipes: nothing to pump while the child runs,

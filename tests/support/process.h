@@ -20,9 +20,11 @@ struct Outcome {
 // Runs `program` with `args` in `dir` (the current directory when empty),
 // standard input from the file `input`. No sound device reaches it, no
 // window unless `display` names an X server (":N"), and none of the user's
-// settings: it has config and state folders of its own.
+// settings: it has config and state folders of its own, and speaks English.
+// `environment` ("NAME=VALUE") is set over all that.
 Outcome run_program(const std::string& program, const std::vector<std::string>& args,
                     const std::filesystem::path& dir = {}, const std::string& input = "/dev/null",
-                    const std::string& display = {});
+                    const std::string& display = {},
+                    const std::vector<std::string>& environment = {});
 
 }  // namespace support

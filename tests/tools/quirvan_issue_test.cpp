@@ -608,6 +608,29 @@ TEST_F(QuirvanIssue, CommandLineMistakesAreUsageErrors) {
   EXPECT_EQ(run({"--help"}).status, 0);
 }
 
+// The messages in the reader's language; the C locale speaks English whatever
+// LANGUAGE asks, as every program of the system does.
+TEST_F(QuirvanIssue, SpeaksTheReadersLanguage) {
+  struct Case {
+    std::vector<std::string> environment;
+    std::string args;
+    const char* words;
+  };
+  const Case cases[] = {
+      {{"LC_ALL=C.UTF-8", "LANGUAGE=es"}, "bake", "quirvan-issue: orden desconocida «bake»\n"},
+      {{"LC_ALL=C.UTF-8", "LANGUAGE=es"}, "--help", "Órdenes:\n"},
+      {{"LC_ALL=C.UTF-8", "LANGUAGE=fr:es"}, "bake", "orden desconocida «bake»"},
+      {{"LC_ALL=C", "LANGUAGE=es"}, "bake", "quirvan-issue: unknown command 'bake'\n"},
+      {{"LC_ALL=C.UTF-8", "LANGUAGE=fr"}, "bake", "quirvan-issue: unknown command 'bake'\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r =
+        support::run_program(QUIRVAN_ISSUE, words(c.args), dir_, "/dev/null", {}, c.environment);
+    EXPECT_NE((r.out + r.err).find(c.words), std::string::npos)
+        << c.environment.back() << " " << c.args << ": " << r.err;
+  }
+}
+
 // The viewer reads what the tool built: captions, article, phrase.
 TEST_F(QuirvanIssue, BuiltIssueReadsInTheViewer) {
   write_file(path("a.dat"), authoring::write_issue(fixture()));

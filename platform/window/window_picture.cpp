@@ -1,0 +1,25 @@
+#include "platform/window/window_picture.h"
+
+#include <array>
+#include <cstddef>
+
+#include "platform/machine.h"
+#include "platform/window/window_colours.h"
+#include "platform/window/window_text_frame.h"
+
+namespace pc::window {
+
+void fill_argb(const Picture& picture, std::uint32_t* pixels, int pitch_pixels) {
+  if (picture.text != nullptr) {
+    draw_text_frame(*picture.text, picture.cursor_on, pixels, pitch_pixels);
+    return;
+  }
+  const std::array<std::uint32_t, 256>& colours = picture.colours->argb();
+  for (int y = 0; y < kScreenHeight; ++y) {
+    std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch_pixels;
+    const std::uint8_t* source = picture.page + static_cast<std::ptrdiff_t>(y) * kScreenWidth;
+    for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[source[x]];
+  }
+}
+
+}  // namespace pc::window

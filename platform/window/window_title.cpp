@@ -1,0 +1,29 @@
+#include "platform/window/window_title.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/backend.h"
+
+namespace pc::window {
+namespace {
+
+// How long the title says where a screenshot went.
+constexpr std::uint64_t kMessageCycles = kPitHz * 4;
+
+}  // namespace
+
+void TitleMessages::say(SDL_Window* window, const std::string& message, std::uint64_t now) {
+  if (window == nullptr || message.empty()) return;
+  SDL_SetWindowTitle(window, (std::string(kTitle) + " - " + message).c_str());
+  until_ = std::max<std::uint64_t>(now + kMessageCycles, 1);
+}
+
+void TitleMessages::end_if_due(SDL_Window* window, std::uint64_t now) {
+  if (until_ == 0 || now < until_) return;
+  SDL_SetWindowTitle(window, kTitle);
+  until_ = 0;
+}
+
+}  // namespace pc::window

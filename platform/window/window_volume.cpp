@@ -1,0 +1,26 @@
+#include "platform/window/window_volume.h"
+
+#include <algorithm>
+
+#include "platform/audio/audio.h"
+
+namespace pc::window {
+
+void VolumeKeys::start() {
+  volume_ = audio::volume();
+}
+
+std::string VolumeKeys::toggle_mute() {
+  muted_ = !muted_;
+  audio::set_volume(muted_ ? 0 : volume_);
+  return muted_ ? "sound off" : "sound on, volume " + std::to_string(volume_);
+}
+
+std::string VolumeKeys::change(int step) {
+  volume_ = std::clamp(volume_ + step, 0, 100);
+  muted_ = false;
+  audio::set_volume(volume_);
+  return "volume " + std::to_string(volume_);
+}
+
+}  // namespace pc::window
