@@ -135,6 +135,8 @@ int main(int argc, char* argv[]) {
     window.fit = options.scaling == pc::Scaling::fit;
     window.reduced_flashing = options.reduced_flashing;
     window.state_path = pc::window::window_state_path();
+    window.recording_extension = "." + options.recording;
+    window.video_scale = options.video_scale;
     if (options.scale == 0 && !options.fullscreen)
       window.remembered = pc::window::load_window_state(window.state_path);
     backend = pc::make_window_backend(window);

@@ -49,7 +49,7 @@ struct Option {
   Setter set;
 };
 
-const std::array<Option, 19> kOptions = {{
+const std::array<Option, 20> kOptions = {{
     {{"--file", "PATH", N_("read this issue file instead of QUIRVAN1.DAT"), false},
      [](Options& o, const Value& v) { return set_text(o.file, v); }},
     {{"--console", "window|terminal",
@@ -115,6 +115,13 @@ const std::array<Option, 19> kOptions = {{
     {{"--video", "FILE.mkv",
       N_("headless: write the run as a video with its sound (.mkv lossless, .mp4, .webm)"), false},
      [](Options& o, const Value& v) { return set_text(o.video, v); }},
+    {{"--recording", "mp4|mkv|webm",
+      N_("window: the kind of video Shift+F12 records (default mp4)"), true},
+     [](Options& o, const Value& v) {
+       if (v.text != "mp4" && v.text != "mkv" && v.text != "webm") return false;
+       o.recording = v.text;
+       return true;
+     }},
     {{"--video-scale", "N", N_("videos: N times 640 x 480, sharp (1 to 4, default 1)"), true},
      [](Options& o, const Value& v) {
        return v.given && parse_number(v.text, o.video_scale) && o.video_scale >= 1 &&
@@ -157,6 +164,7 @@ constexpr const char* kKeys =
        "  Alt+Enter               window: toggle full screen\n"
        "  Ctrl+F11                window: switch between integer and fit scaling\n"
        "  F12                     window: screenshot\n"
+       "  Shift+F12               window: start or stop recording a video\n"
        "  Ctrl+0                  window: mute or unmute\n"
        "  Ctrl+Minus, Ctrl+Plus   window: volume down, up\n");
 

@@ -25,6 +25,7 @@ struct Options {
   std::string audio_out;
   std::string video;
   int video_scale = 1;
+  std::string recording = "mp4";  // what Shift+F12 records: mp4, mkv or webm
   std::optional<std::uint32_t> bios_ticks;
   unsigned long heap = 0;  // set from the default when not given
   FailGraphics fail_graphics = FailGraphics::none;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/audio/audio.h"
+#include "platform/audio/mix_listener.h"
 #include "platform/audio/mixer.h"
 
 namespace audio {
@@ -34,6 +35,7 @@ void run_unheard() {
     while (done < due && unheard_running.load()) {
       const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(due - done, kPullFrames));
       render(sink.data(), n);
+      hear_mix(sink.data(), n);
       done += n;
     }
   }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "i18n/translate.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -22,6 +23,7 @@
 #include "platform/window/window_geometry.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/window_presenter.h"
+#include "platform/window/window_recording.h"
 #include "platform/window/window_screenshot.h"
 #include "platform/window/window_title.h"
 #include "platform/window/window_volume.h"
@@ -54,13 +56,34 @@ bool has_env(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
+// The encoder's news wakes the window from its wait for events.
+void wake_the_window() {
+  SDL_Event event{};
+  event.type = SDL_USEREVENT;
+  SDL_PushEvent(&event);
+}
+
+window::RecordingSettings recording_settings(const WindowOptions& options) {
+  window::RecordingSettings settings;
+  settings.extension = options.recording_extension;
+  settings.scale = options.video_scale;
+  settings.wake = wake_the_window;
+  return settings;
+}
+
 class WindowBackend final : public Backend {
  public:
   explicit WindowBackend(const WindowOptions& options)
       : options_(options),
         presenter_(options.reduced_flashing),
+        recording_(recording_settings(options)),
         counter_start_(SDL_GetPerformanceCounter()),
-        counter_hz_(SDL_GetPerformanceFrequency()) {}
+        counter_hz_(SDL_GetPerformanceFrequency()) {
+    presenter_.set_observer([this](const window::Picture& picture, std::uint64_t when) {
+      recording_.frame(picture, when);
+      if (observer_) observer_(picture, when);
+    });
+  }
   ~WindowBackend() override { close_display(); }
   WindowBackend(const WindowBackend&) = delete;
   WindowBackend& operator=(const WindowBackend&) = delete;
@@ -78,9 +101,7 @@ class WindowBackend final : public Backend {
   void shut_down() override;
 
   bool start_video();
-  void observe_frames(window::FrameObserver observer) {
-    presenter_.set_observer(std::move(observer));
-  }
+  void observe_frames(window::FrameObserver observer) { observer_ = std::move(observer); }
 
  private:
   bool open_window();
@@ -94,10 +115,13 @@ class WindowBackend final : public Backend {
   bool handle(const SDL_Event& event);
   bool drain_events();
   void toggle_fullscreen();
+  void toggle_recording();
   void say_in_title(const std::string& message) { title_.say(window_, message, now()); }
 
   WindowOptions options_;
   window::Presenter presenter_;
+  window::Recording recording_;
+  window::FrameObserver observer_;
   std::uint64_t counter_start_;
   std::uint64_t counter_hz_;
 
@@ -276,6 +300,8 @@ void WindowBackend::close_display() {
 }
 
 void WindowBackend::shut_down() {
+  // A recording under way is finished, whatever ended the run.
+  recording_.finish(now());
   if (window_ != nullptr && !options_.state_path.empty()) {
     window::SavedWindow state = windowed_;
     state.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -445,6 +471,9 @@ bool WindowBackend::handle(const SDL_Event& event) {
                 presenter_.showing_text() ? presenter_.text_screen() : nullptr));
           }
           return false;
+        case window::KeyAction::Kind::record:
+          if (event.key.repeat == 0) toggle_recording();
+          return false;
         case window::KeyAction::Kind::switch_scaling:
           if (event.key.repeat == 0) {
             presenter_.set_fit(!presenter_.fit());
@@ -465,6 +494,9 @@ bool WindowBackend::handle(const SDL_Event& event) {
       }
       return false;
     }
+    case SDL_USEREVENT:
+      if (const auto news = recording_.news()) say_in_title(*news);
+      return false;
     case SDL_TEXTINPUT: {
       const auto bytes = window::text_to_cp437(event.text.text);
       for (const std::uint8_t b : bytes) push_key(b);
@@ -473,6 +505,13 @@ bool WindowBackend::handle(const SDL_Event& event) {
     default:
       return false;
   }
+}
+
+void WindowBackend::toggle_recording() {
+  say_in_title(recording_.toggle(now()));
+  title_.set_standing(window_, recording_.active() ? _("recording") : "");
+  // The first frame is what shows now, changed or not.
+  presenter_.redraw();
 }
 
 void WindowBackend::toggle_fullscreen() {
