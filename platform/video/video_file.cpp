@@ -78,8 +78,11 @@ const std::vector<Recipe>& recipes() {
        "mp4",
        "libx264",
        AV_PIX_FMT_YUV420P,
-       // No B-frames: each packet's time follows the one before.
-       {{"preset", "superfast"}, {"crf", "20"}, {"bf", "0"}, {"g", "250"}},
+       // The turning palette changes every pixel every tick: the encoder's
+       // searches find nothing to gain there, and the fastest keeps ten times
+       // faster than the reading on one core. No B-frames: each packet's time
+       // follows the one before.
+       {{"preset", "ultrafast"}, {"crf", "20"}, {"bf", "0"}, {"g", "250"}},
        "aac",
        audio::kSampleRate,
        {{"b", "192k"}, {"aac_coder", "fast"}},
