@@ -1,7 +1,8 @@
 // Shift+F12 in a real window, under a virtual X server: the recording holds
 // the frames the window showed, each one, and the sound it played, sample for
 // sample as SDL's disk audio driver wrote it; the title says "recording" and
-// then where the video went. Skipped when the machine has no Xvfb or xdotool.
+// then where the video went; leaving while it records finishes the video.
+// Skipped when the machine has no Xvfb or xdotool.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -57,15 +58,16 @@ std::vector<std::int16_t> played(const fs::path& raw) {
   return samples;
 }
 
-TEST(WindowRecording, HoldsTheFramesShownAndTheSoundPlayed) {
-  if (std::string(XVFB_RUN).empty() || std::string(XDOTOOL).empty())
-    GTEST_SKIP() << "needs xvfb-run and xdotool";
-  const fs::path dir = support::fresh_dir("window_recording");
+// Runs the sample issue in a window of its own X server, recording with
+// --recording=mkv into DIR/videos, the sound through SDL's disk driver into
+// DIR/audio.raw and a hash of each frame shown into DIR/shown.txt; `keys` is
+// the shell that presses keys once the menu shows ($window is the window).
+// False when the run could not be made.
+bool run_window(const fs::path& dir, const std::string& keys) {
   fs::copy_file(SAMPLE_ISSUE, dir / "QUIRVAN1.DAT");
   fs::create_directories(dir / "config");
   std::ofstream(dir / "config" / "user-dirs.dirs")
       << "XDG_VIDEOS_DIR=\"" << (dir / "videos").string() << "\"\n";
-  const std::string xdotool = "'" XDOTOOL "'";
   std::ofstream(dir / "run.sh")
       << "cd '" << dir.string() << "' || exit 3\n"
       << "mkfifo keys || exit 3\n"
@@ -74,25 +76,35 @@ TEST(WindowRecording, HoldsTheFramesShownAndTheSoundPlayed) {
       << " QUIRVAN_FRAME_HASHES=shown.txt '" << support::viewer_binary()
       << "' --console=terminal --scale=1 --recording=mkv < keys > out 2> err &\n"
       << "viewer=$!\nexec 3> keys\nprintf S >&3\n"
-      << "window=$(timeout 20 " << xdotool << " search --sync --name '^QUIRVAN$'"
+      << "window=$(timeout 20 '" XDOTOOL "' search --sync --name '^QUIRVAN$'"
       << " | head -n 1) || exit 4\n"
-      << "sleep 1; " << xdotool
-      << " key --window \"$window\" a\n"
-      // The menu's music under way, its palette turning every tick.
-      << "sleep 2; " << xdotool << " key --window \"$window\" shift+F12\n"
-      << "sleep 0.5; " << xdotool << " getwindowname \"$window\" > title1\n"
-      << "sleep 1.5; " << xdotool << " key --window \"$window\" Down\n"
-      << "sleep 1; " << xdotool << " key --window \"$window\" Return\n"
-      << "sleep 2; " << xdotool << " key --window \"$window\" shift+F12\n"
-      << "i=0; while [ $i -lt 200 ] && ! " << xdotool
-      << " getwindowname \"$window\" | grep -q written; do sleep 0.1; i=$((i + 1)); done\n"
-      << xdotool << " getwindowname \"$window\" > title2\n"
-      << "kill \"$viewer\"; wait \"$viewer\"\n"
-      << "exit 0\n";
+      << "key() { '" XDOTOOL "' key --window \"$window\" \"$@\"; }\n"
+      << "title() { '" XDOTOOL "' getwindowname \"$window\"; }\n"
+      << "sleep 1; key a\n"
+      << keys << "exit 0\n";
   const std::string command =
       "'" XVFB_RUN "' -a -s '-screen 0 1024x768x24' sh '" + (dir / "run.sh").string() + "'";
   const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << support::read_file(dir / "err");
+  return WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
+}
+
+TEST(WindowRecording, HoldsTheFramesShownAndTheSoundPlayed) {
+  if (std::string(XVFB_RUN).empty() || std::string(XDOTOOL).empty())
+    GTEST_SKIP() << "needs xvfb-run and xdotool";
+  const fs::path dir = support::fresh_dir("window_recording");
+  // The menu's music under way, its palette turning every tick; then a section.
+  ASSERT_TRUE(run_window(dir,
+                         "sleep 2; key shift+F12\n"
+                         "sleep 0.5; title > title1\n"
+                         "sleep 1.5; key Down\n"
+                         "sleep 1; key Return\n"
+                         "sleep 2; key shift+F12\n"
+                         "i=0; while [ $i -lt 200 ] && ! title | grep -q written; do\n"
+                         "  sleep 0.1; i=$((i + 1))\n"
+                         "done\n"
+                         "title > title2\n"
+                         "kill \"$viewer\"; wait \"$viewer\"\n"))
+      << support::read_file(dir / "err");
 
   const fs::path video = dir / "videos" / "quirvan-0001.mkv";
   EXPECT_EQ(support::read_file(dir / "title1"), "QUIRVAN - recording\n");
@@ -134,3 +146,24 @@ TEST(WindowRecording, HoldsTheFramesShownAndTheSoundPlayed) {
 }
 
 }  // namespace
+
+TEST(WindowRecording, LeavingWhileRecordingFinishesTheVideo) {
+  if (std::string(XVFB_RUN).empty() || std::string(XDOTOOL).empty())
+    GTEST_SKIP() << "needs xvfb-run and xdotool";
+  const fs::path dir = support::fresh_dir("window_recording_exit");
+  ASSERT_TRUE(run_window(dir,
+                         "sleep 1; key shift+F12\n"
+                         "sleep 2; key F10\n"
+                         "wait \"$viewer\"\n"))
+      << support::read_file(dir / "err");
+  const fs::path video = dir / "videos" / "quirvan-0001.mkv";
+  EXPECT_NE(support::read_file(dir / "err")
+                .find("quirvan: recording written to " + video.string() + "\n"),
+            std::string::npos)
+      << support::read_file(dir / "err");
+  // Whole: its pictures and sound read to the end, F10's farewell sound in it.
+  const support::FrameTimes times = support::frame_times(video);
+  ASSERT_FALSE(times.start.empty());
+  EXPECT_GT(times.start.back() + times.length.back(), 2000);
+  EXPECT_GT(support::decoded_sound(video).size(), 44100u * 4 * 2);
+}
