@@ -112,7 +112,7 @@ const std::array<Option, 20> kOptions = {{
      [](Options& o, const Value& v) { return set_text(o.script, v); }},
     {{"--audio-out", "FILE.wav", N_("headless: write the sound to a WAV file"), false},
      [](Options& o, const Value& v) { return set_text(o.audio_out, v); }},
-    {{"--video", "FILE.mkv",
+    {{"--video", "FILE",
       N_("headless: write the run as a video with its sound (.mkv lossless, .mp4, .webm)"), false},
      [](Options& o, const Value& v) { return set_text(o.video, v); }},
     {{"--recording", "mp4|mkv|webm",

@@ -213,6 +213,9 @@ struct VideoFile::Encoder {
   }
   bool open_video();
   bool open_audio();
+  // Opens the encoder with the recipe's options and gives it its stream.
+  bool open_stream(AVCodecContext* context, const AVCodec* codec,
+                   const std::vector<Option>& options, AVStream*& stream);
   void encode_picture(const ScreenPicture& picture, std::int64_t pts);
   void encode_sound(std::size_t frames);
   void drain_video();
@@ -306,6 +309,23 @@ bool VideoFile::Encoder::open(const std::string& name, const Recipe& r, int pict
   return true;
 }
 
+bool VideoFile::Encoder::open_stream(AVCodecContext* context, const AVCodec* codec,
+                                     const std::vector<Option>& options, AVStream*& stream) {
+  AVDictionary* settings = dictionary_of(options);
+  int code = avcodec_open2(context, codec, &settings);
+  const AVDictionaryEntry* unused = av_dict_get(settings, "", nullptr, AV_DICT_IGNORE_SUFFIX);
+  const std::string left = unused != nullptr ? unused->key : "";
+  av_dict_free(&settings);
+  if (code < 0) return fail(Step::make, code);
+  if (!left.empty()) return fail(Step::make, unknown_option(codec->name, left));
+  stream = avformat_new_stream(format, nullptr);
+  if (stream == nullptr) return fail(Step::make, _("out of memory"));
+  stream->time_base = context->time_base;
+  code = avcodec_parameters_from_context(stream->codecpar, context);
+  if (code < 0) return fail(Step::make, code);
+  return true;
+}
+
 bool VideoFile::Encoder::open_video() {
   const AVCodec* codec = avcodec_find_encoder_by_name(recipe->video_codec);
   if (codec == nullptr) return fail(Step::make, no_encoder(recipe->video_codec));
@@ -331,19 +351,8 @@ bool VideoFile::Encoder::open_video() {
     video->color_trc = AVCOL_TRC_BT709;
     video->color_range = AVCOL_RANGE_MPEG;
   }
-  AVDictionary* options = dictionary_of(recipe->video_options);
-  int code = avcodec_open2(video, codec, &options);
-  const AVDictionaryEntry* unused = av_dict_get(options, "", nullptr, AV_DICT_IGNORE_SUFFIX);
-  const std::string left = unused != nullptr ? unused->key : "";
-  av_dict_free(&options);
-  if (code < 0) return fail(Step::make, code);
-  if (!left.empty()) return fail(Step::make, unknown_option(recipe->video_codec, left));
-
-  video_stream = avformat_new_stream(format, nullptr);
-  if (video_stream == nullptr) return fail(Step::make, _("out of memory"));
-  video_stream->time_base = video->time_base;
-  code = avcodec_parameters_from_context(video_stream->codecpar, video);
-  if (code < 0) return fail(Step::make, code);
+  if (!open_stream(video, codec, recipe->video_options, video_stream)) return false;
+  int code = 0;
   if (codec->id == AV_CODEC_ID_H264) {
     // x264 writes its version and settings into the first picture's SEI.
     const AVBitStreamFilter* filter = av_bsf_get_by_name("filter_units");
@@ -384,19 +393,8 @@ bool VideoFile::Encoder::open_audio() {
   audio->flags |= AV_CODEC_FLAG_BITEXACT;
   if ((format->oformat->flags & AVFMT_GLOBALHEADER) != 0)
     audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  AVDictionary* options = dictionary_of(recipe->audio_options);
-  int code = avcodec_open2(audio, codec, &options);
-  const AVDictionaryEntry* unused = av_dict_get(options, "", nullptr, AV_DICT_IGNORE_SUFFIX);
-  const std::string left = unused != nullptr ? unused->key : "";
-  av_dict_free(&options);
-  if (code < 0) return fail(Step::make, code);
-  if (!left.empty()) return fail(Step::make, unknown_option(recipe->audio_codec, left));
-
-  audio_stream = avformat_new_stream(format, nullptr);
-  if (audio_stream == nullptr) return fail(Step::make, _("out of memory"));
-  audio_stream->time_base = audio->time_base;
-  code = avcodec_parameters_from_context(audio_stream->codecpar, audio);
-  if (code < 0) return fail(Step::make, code);
+  if (!open_stream(audio, codec, recipe->audio_options, audio_stream)) return false;
+  int code = 0;
 
   if (audio->frame_size <= 0) audio->frame_size = 1024;
   sound = av_frame_alloc();
