@@ -8,14 +8,17 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/issue_faults.h"
 #include "i18n/catalogue.h"
 #include "i18n/translate.h"
 #include "platform/backend.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/endings.h"
 #include "platform/entry.h"
 #include "platform/files.h"
 #include "platform/headless/headless_backend.h"
@@ -23,12 +26,14 @@
 #include "platform/headless/script.h"
 #include "platform/heap.h"
 #include "platform/install_paths.h"
+#include "platform/log.h"
 #include "platform/options.h"
 #include "platform/power.h"
 #include "platform/process.h"
 #include "platform/sound_drivers.h"
 #include "platform/state.h"
 #include "platform/trace_file.h"
+#include "platform/window/message_box.h"
 #include "platform/window/window_backend.h"
 #include "platform/window/window_state.h"
 #include "viewer/state_dump.h"
@@ -39,9 +44,26 @@ namespace {
 
 constexpr int kUsageStatus = 2;
 
+// Set when nobody reads standard error: a start from the desktop or a file manager.
+bool tell_in_a_box = false;
+
 [[noreturn]] void usage_error(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
+  if (tell_in_a_box) {
+    std::string text = message;
+    if (text.starts_with("quirvan: ")) text.erase(0, 9);
+    pc::window::show_message_box(_("QUIRVAN cannot start"), text);
+  }
   std::exit(kUsageStatus);
+}
+
+// Port: a reader who started us from a menu sees neither standard input nor
+// standard error; a headless run shows nothing on the desktop.
+bool mistakes_go_in_a_box(int argc, char* argv[]) {
+  if (isatty(STDIN_FILENO) != 0 || isatty(STDERR_FILENO) != 0) return false;
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "--headless") return false;
+  return true;
 }
 
 // Port: a file named on the command line that must be there to be read; its
@@ -76,6 +98,7 @@ bool console_in_window(pc::ConsoleChoice choice) {
 
 int main(int argc, char* argv[]) {
   i18n::use_catalogue("quirvan");
+  tell_in_a_box = mistakes_go_in_a_box(argc, argv);
   pc::ParsedOptions parsed = pc::parse_options(argc, argv);
   if (!parsed.error.empty()) usage_error(parsed.error);
   if (!parsed.options.help && !parsed.options.version && !parsed.options.headless) {
@@ -87,6 +110,7 @@ int main(int argc, char* argv[]) {
     if (!parsed.error.empty()) usage_error(parsed.error);
   }
   pc::Options& options = parsed.options;
+  pc::set_verbose(options.verbose);
   if (options.help) {
     std::fputs(pc::usage_text().c_str(), stdout);
     return 0;
@@ -156,6 +180,7 @@ int main(int argc, char* argv[]) {
   pc::set_heap_limit(options.heap);
   if (!options.file.empty()) pc::set_issue_path(options.file);
   pc::set_state_provider(system_state);
+  pc::set_issue_checker(app::first_issue_fault);
   pc::SoundDriverOptions sound;
   sound.soundfont = options.soundfont;
   sound.wav_out = options.audio_out;

@@ -11,7 +11,9 @@
 
 #include "platform/backend.h"
 #include "platform/console_charset.h"
+#include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/endings.h"
 #include "platform/machine.h"
 #include "platform/process.h"
 #include "platform/terminal/terminal_keys.h"
@@ -61,8 +63,7 @@ void enter_raw_mode() {
 // ends with a clear error instead of waiting for ever.
 [[noreturn]] void end_of_input() {
   restore_terminal();
-  std::fputs("quirvan: end of input while waiting for a key\n", stderr);
-  dos_exit(1);
+  end_with(Ending::end_of_input);
 }
 
 // -1 at the end of input.
@@ -116,6 +117,40 @@ bool restore_console() {
   return true;
 }
 
+// The text screen's 80 columns, broken between words where a word allows.
+std::string wrapped(std::string_view text) {
+  std::string out;
+  std::size_t column = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::size_t length = end - at;
+    if (column > 0 && column + 1 + length > kTextColumns) {
+      out += '\n';
+      column = 0;
+    } else if (column > 0) {
+      out += ' ';
+      ++column;
+    }
+    out += text.substr(at, length);
+    column = (column + length) % kTextColumns;  // a longer word goes on as the screen wraps it
+    at = end + 1;
+  }
+  return out;
+}
+
+// UTF-8 as code page 437: its nearest where the PC has no such character.
+std::string cp437_of(std::string_view utf8) {
+  std::string out;
+  for (std::size_t at = 0; at < utf8.size();) {
+    char32_t c = 0;
+    const int byte = next_utf8(utf8, at, c) ? unicode_to_cp437(c) : -1;
+    out.push_back(byte >= 0x20 ? static_cast<char>(byte) : '?');
+  }
+  return out;
+}
+
 }  // namespace
 
 void reset_console() {
@@ -126,6 +161,21 @@ void reset_console() {
   console_screen().clear();
   restore_terminal();
   at_exit(restore_console);
+  set_last_words(say_last_words);
+}
+
+void say_last_words(std::string_view line) {
+  // On one terminal with the texts, the line starts a line of its own.
+  if (isatty(STDERR_FILENO)) end_console_line();
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  if (!in_window) return;
+  // Port: the reader of a window has no standard error; the text screen
+  // comes back with the viewer's last words and this line below them.
+  return_to_text_mode();
+  TextScreen& screen = console_screen();
+  write_console_output(screen, screen.cursor_column() == 0 ? "\n" : "\n\n");
+  write_console_output(screen, wrapped(cp437_of(line)));
+  backend().show_text_screen(screen);
 }
 
 void set_console_keyboard(bool enabled) {

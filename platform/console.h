@@ -32,6 +32,11 @@ void restore_terminal();
 void flush_console();
 // On the way out: a terminal's prompt starts on a line of its own.
 void end_console_line();
+// The port's last line (UTF-8), after the viewer's own texts: on standard
+// error, and with the console in the window below the system's text on the
+// text screen, which shows again in place of any graphics. Power-on makes it
+// the exit's way of telling (set_last_words).
+void say_last_words(std::string_view line);
 // As at power-on: no keyboard from the terminal, no console in the window,
 // nothing read ahead; puts the terminal's restoring on the exit list.
 void reset_console();

@@ -44,6 +44,49 @@ std::string utf8_of(std::string_view cp437) {
   return out;
 }
 
+// `utf8` in `codeset` through `cd`, or nothing when it has no form there.
+std::optional<std::string> converted(iconv_t cd, const std::string& utf8) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  std::string in = utf8;
+  char* in_at = in.data();
+  std::size_t in_left = in.size();
+  char buffer[32];
+  char* out_at = buffer;
+  std::size_t out_left = sizeof buffer;
+  if (iconv(cd, &in_at, &in_left, &out_at, &out_left) == static_cast<std::size_t>(-1))
+    return std::nullopt;
+  iconv(cd, nullptr, nullptr, &out_at, &out_left);  // back to the initial shift state
+  return std::string(buffer, static_cast<std::size_t>(out_at - buffer));
+}
+
+// How `codeset` writes each byte of code page 437's upper half: as it is
+// when it has the character; else as the user's locale transliterates it;
+// else the nearest ASCII, so that a letter never comes out as a lone '?'.
+std::array<std::string, 128> upper_half_forms(const std::string& codeset) {
+  std::array<std::string, 128> forms;
+  // Transliteration follows LC_CTYPE: the user's, while the table is made.
+  const UserCtype user;
+  const iconv_t exact = iconv_open(codeset.c_str(), "UTF-8");
+  const iconv_t translit = iconv_open((codeset + "//TRANSLIT").c_str(), "UTF-8");
+  const iconv_t none = reinterpret_cast<iconv_t>(-1);
+  for (std::size_t i = 0; i < forms.size(); ++i) {
+    const auto byte = static_cast<std::uint8_t>(0x80 + i);
+    std::string utf8;
+    append_utf8(utf8, cp437_to_unicode(byte));
+    std::optional<std::string> form;
+    if (exact != none) form = converted(exact, utf8);
+    if (!form && translit != none) {
+      form = converted(translit, utf8);
+      // A transliteration that knows no better writes '?'.
+      if (form && form->find('?') != std::string::npos) form.reset();
+    }
+    forms[i] = form && !form->empty() ? *form : std::string(cp437_nearest_ascii(byte));
+  }
+  if (exact != none) iconv_close(exact);
+  if (translit != none) iconv_close(translit);
+  return forms;
+}
+
 }  // namespace
 
 const std::string& locale_codeset() {
@@ -84,37 +127,23 @@ std::optional<std::array<char32_t, 128>> single_byte_upper_half(const std::strin
 }
 
 std::string cp437_in_codeset(std::string_view cp437, const std::string& codeset) {
-  const std::string utf8 = utf8_of(cp437);
-  if (codeset == "UTF-8") return utf8;
-  // Transliteration follows LC_CTYPE: the user's, for the length of the call.
-  const UserCtype user;
+  if (codeset == "UTF-8") return utf8_of(cp437);
+  // Each byte of the upper half has one form in the codeset, found once.
+  static std::string forms_codeset;
+  static std::array<std::string, 128> forms;
+  if (forms_codeset != codeset) {
+    forms = upper_half_forms(codeset);
+    forms_codeset = codeset;
+  }
   std::string out;
-  const iconv_t cd = iconv_open((codeset + "//TRANSLIT").c_str(), "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    // No converter: the ASCII part, '?' for the rest.
-    for (const char c : cp437) out.push_back(static_cast<unsigned char>(c) < 0x80 ? c : '?');
-  } else {
-    std::string in = utf8;
-    char* in_at = in.data();
-    std::size_t in_left = in.size();
-    char buffer[256];
-    while (in_left > 0) {
-      char* out_at = buffer;
-      std::size_t out_left = sizeof buffer;
-      const std::size_t done = iconv(cd, &in_at, &in_left, &out_at, &out_left);
-      out.append(buffer, static_cast<std::size_t>(out_at - buffer));
-      if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
-        // A character with no form there, not even a transliterated one.
-        std::size_t step = 0;
-        char32_t skipped = 0;
-        const std::string_view rest(in_at, in_left);
-        if (!next_utf8(rest, step, skipped) || step == 0) step = 1;
-        in_at += step;
-        in_left -= step;
-        out.push_back('?');
-      }
+  out.reserve(cp437.size());
+  for (const char c : cp437) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 0x80) {
+      out.push_back(c);
+    } else {
+      out += forms[byte - 0x80u];
     }
-    iconv_close(cd);
   }
   return out;
 }

@@ -15,7 +15,8 @@ const std::string& locale_codeset();
 // none); nothing for UTF-8 or a charset of several bytes a character.
 std::optional<std::array<char32_t, 128>> single_byte_upper_half(const std::string& codeset);
 
-// `cp437` as `codeset` writes it; what it lacks is transliterated, else '?'.
+// `cp437` as `codeset` writes it; what it lacks is transliterated as the
+// user's locale does, else written as its nearest ASCII (á a, ñ n, ¿ ?).
 std::string cp437_in_codeset(std::string_view cp437, const std::string& codeset);
 
 }  // namespace pc

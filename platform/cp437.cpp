@@ -36,6 +36,25 @@ constexpr std::array<char32_t, 32> kControlGlyphs = {
 };
 constexpr char32_t kHouse = 0x2302;  // 7Fh
 
+constexpr std::array<std::string_view, 128> kNearestAscii = {{
+    "C", "u",  "e",  "a",   "a",   "a", "a",   "c",   // 80 Ç ü é â ä à å ç
+    "e", "e",  "e",  "i",   "i",   "i", "A",   "A",   // 88 ê ë è ï î ì Ä Å
+    "E", "ae", "AE", "o",   "o",   "o", "u",   "u",   // 90 É æ Æ ô ö ò û ù
+    "y", "O",  "U",  "c",   "L",   "Y", "Pts", "f",   // 98 ÿ Ö Ü ¢ £ ¥ ₧ ƒ
+    "a", "i",  "o",  "u",   "n",   "N", "a",   "o",   // A0 á í ó ú ñ Ñ ª º
+    "?", "-",  "-",  "1/2", "1/4", "!", "<<",  ">>",  // A8 ¿ ⌐ ¬ ½ ¼ ¡ « »
+    "#", "#",  "#",  "|",   "+",   "+", "+",   "+",   // B0 ░ ▒ ▓ │ ┤ ╡ ╢ ╖
+    "+", "+",  "|",  "+",   "+",   "+", "+",   "+",   // B8 ╕ ╣ ║ ╗ ╝ ╜ ╛ ┐
+    "+", "+",  "+",  "+",   "-",   "+", "+",   "+",   // C0 └ ┴ ┬ ├ ─ ┼ ╞ ╟
+    "+", "+",  "+",  "+",   "+",   "=", "+",   "+",   // C8 ╚ ╔ ╩ ╦ ╠ ═ ╬ ╧
+    "+", "+",  "+",  "+",   "+",   "+", "+",   "+",   // D0 ╨ ╤ ╥ ╙ ╘ ╒ ╓ ╫
+    "+", "+",  "+",  "#",   "#",   "#", "#",   "#",   // D8 ╪ ┘ ┌ █ ▄ ▌ ▐ ▀
+    "a", "ss", "G",  "p",   "S",   "s", "u",   "t",   // E0 α ß Γ π Σ σ µ τ
+    "F", "Th", "O",  "d",   "oo",  "f", "e",   "n",   // E8 Φ Θ Ω δ ∞ φ ε ∩
+    "=", "+-", ">=", "<=",  "(",   ")", "/",   "~",   // F0 ≡ ± ≥ ≤ ⌠ ⌡ ÷ ≈
+    "o", ".",  ".",  "v",   "n",   "2", "#",   " ",   // F8 ° ∙ · √ ⁿ ² ■ nbsp
+}};
+
 }  // namespace
 
 char32_t cp437_to_unicode(std::uint8_t byte) {
@@ -46,6 +65,10 @@ char32_t cp437_glyph(std::uint8_t byte) {
   if (byte < kControlGlyphs.size()) return kControlGlyphs[byte];
   if (byte == 0x7F) return kHouse;
   return cp437_to_unicode(byte);
+}
+
+std::string_view cp437_nearest_ascii(std::uint8_t byte) {
+  return byte < 0x80 ? std::string_view() : kNearestAscii[byte - 0x80u];
 }
 
 int unicode_to_cp437(char32_t character) {

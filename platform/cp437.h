@@ -18,6 +18,10 @@ int unicode_to_cp437(char32_t character);
 // The byte a key typing `character` put into the keyboard buffer, or -1:
 // control characters are keys, not text, and 7Fh is a picture no keyboard types.
 int typed_cp437(char32_t character);
+// The nearest ASCII for a byte of the upper half, for a charset that lacks
+// it: a letter's base letter (á a, ñ n, ß ss), a line of the box pictures
+// its - | +, a shade #; "" for a byte below 80h.
+std::string_view cp437_nearest_ascii(std::uint8_t byte);
 // Appends the UTF-8 form of a code point.
 void append_utf8(std::string& out, char32_t character);
 // Decodes the code point at `at` and steps past it; false, one byte on, when

@@ -28,6 +28,10 @@ bool open_display(DisplayMode wanted) {
 
 void close_display() {
   interrupt_point();
+  return_to_text_mode();
+}
+
+void return_to_text_mode() {
   if (mode == DisplayMode::text) return;
   backend().close_display();
   mode = DisplayMode::text;

@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -16,12 +17,27 @@ namespace pc {
 namespace {
 
 std::string issue_path;
+// The issue file as last opened or tried, and the errno of a failure.
+std::string issue_opened;
+int issue_error = 0;
 
 bool same_name_ignoring_case(const std::string& a, const std::string& b) {
   return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
-std::FILE* open_ignoring_case(const std::string& name, const char* mode) {
+// Port: DOS opened no folder as a file; the host's fopen does, and every
+// read of it then fails.
+std::FILE* open_file(const std::string& path, const char* mode) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) {
+    errno = EISDIR;
+    return nullptr;
+  }
+  return std::fopen(path.c_str(), mode);
+}
+
+// The name as it is in its directory, whatever its case; "" when none is.
+std::string found_ignoring_case(const std::string& name) {
   namespace fs = std::filesystem;
   const fs::path wanted(name);
   fs::path dir = wanted.parent_path();
@@ -29,15 +45,50 @@ std::FILE* open_ignoring_case(const std::string& name, const char* mode) {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(dir, error)) {
     if (same_name_ignoring_case(entry.path().filename().string(), wanted.filename().string()))
-      return std::fopen(entry.path().c_str(), mode);
+      return entry.path().string();
   }
-  return nullptr;
+  return {};
+}
+
+std::FILE* open_issue_or_other(const char* name, const char* mode) {
+  if (!issue_path.empty() && strcasecmp(name, kIssueFileName) == 0)
+    return open_file(issue_path, mode);
+  if (std::FILE* file = open_file(name, mode)) return file;
+  const int first_error = errno;
+  // Port: the host's names have case; DOS ignored it.
+  const std::string found = found_ignoring_case(name);
+  if (found.empty()) {
+    errno = first_error;
+    return nullptr;
+  }
+  return open_file(found, mode);
+}
+
+// Where a name opened or tried lies, for the reader: absolute, and as found.
+std::string host_path(const char* name) {
+  std::string path = !issue_path.empty() && strcasecmp(name, kIssueFileName) == 0
+                         ? issue_path
+                         : found_ignoring_case(name);
+  if (path.empty()) path = name;
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
 }
 
 }  // namespace
 
 void set_issue_path(const std::string& path) {
   issue_path = path;
+  issue_opened.clear();
+  issue_error = 0;
+}
+
+std::string issue_file_path() {
+  return issue_opened;
+}
+
+int issue_open_error() {
+  return issue_error;
 }
 
 }  // namespace pc
@@ -45,11 +96,12 @@ void set_issue_path(const std::string& path) {
 std::FILE* dos_fopen(const char* name, const char* mode) {
   pc::interrupt_point();
   if (!name || !mode) return nullptr;
-  if (!pc::issue_path.empty() && strcasecmp(name, pc::kIssueFileName) == 0)
-    return std::fopen(pc::issue_path.c_str(), mode);
-  if (std::FILE* file = std::fopen(name, mode)) return file;
-  // Port: the host's names have case; DOS ignored it.
-  return pc::open_ignoring_case(name, mode);
+  std::FILE* file = pc::open_issue_or_other(name, mode);
+  if (strcasecmp(name, pc::kIssueFileName) == 0) {
+    pc::issue_error = file != nullptr ? 0 : errno != 0 ? errno : ENOENT;
+    pc::issue_opened = pc::host_path(name);
+  }
+  return file;
 }
 
 // As on the PC: the offset is a 32-bit long, so one from 2 GiB on fails.

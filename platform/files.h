@@ -9,4 +9,9 @@ namespace pc {
 constexpr const char* kIssueFileName = "QUIRVAN1.DAT";
 void set_issue_path(const std::string& path);
 
+// The issue file as the host names it, once the viewer has opened it or
+// tried to: where it is, and why it could not be opened (0 when it was).
+std::string issue_file_path();
+int issue_open_error();
+
 }  // namespace pc

@@ -30,6 +30,8 @@ enum class DisplayMode { text, vga256, vga16 };
 // display, or --fail-graphics says so). Reopening in another mode switches.
 bool open_display(DisplayMode mode);
 void close_display();
+// The same without an interrupt point: on the way out, where no tick may run.
+void return_to_text_mode();
 DisplayMode display_mode();
 // The text screen, without telling the backend: power-on, not a mode change.
 // Puts the backend's last shut-down on the exit list.

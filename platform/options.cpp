@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
+#include <vector>
 
 #include "i18n/translate.h"
 #include "platform/heap.h"
@@ -47,9 +49,11 @@ bool set_text(std::string& target, const Value& v) {
 struct Option {
   OptionInfo info;
   Setter set;
+  // "1..16": the range of a whole number, where the value's name does not give it.
+  std::string_view range = {};
 };
 
-const std::array<Option, 20> kOptions = {{
+const std::array<Option, 21> kOptions = {{
     {{"--file", "PATH", N_("read this issue file instead of QUIRVAN1.DAT"), false},
      [](Options& o, const Value& v) { return set_text(o.file, v); }},
     {{"--console", "window|terminal",
@@ -69,7 +73,8 @@ const std::array<Option, 20> kOptions = {{
     {{"--scale", "N", N_("window: N times 640 x 480"), true},
      [](Options& o, const Value& v) {
        return v.given && parse_number(v.text, o.scale) && o.scale >= 1 && o.scale <= 16;
-     }},
+     },
+     "1..16"},
     {{"--scaling", "integer|fit",
       N_("whole multiples only, sharp; or fill the window keeping 4:3 (key: Ctrl+F11)"), true},
      [](Options& o, const Value& v) {
@@ -126,7 +131,8 @@ const std::array<Option, 20> kOptions = {{
      [](Options& o, const Value& v) {
        return v.given && parse_number(v.text, o.video_scale) && o.video_scale >= 1 &&
               o.video_scale <= kMaxVideoScale;
-     }},
+     },
+     "1..4"},
     {{"--fail-graphics", "256|all", N_("headless: the 256-colour mode, or every mode, fails"),
       false},
      [](Options& o, const Value& v) {
@@ -139,6 +145,8 @@ const std::array<Option, 20> kOptions = {{
        }
        return true;
      }},
+    {{"--verbose", "", N_("also show what the sound and video libraries say"), true},
+     [](Options& o, const Value& v) { return set_flag(o.verbose, v); }},
     {{"--help", "", N_("show this text (also -h)"), false},
      [](Options& o, const Value& v) { return set_flag(o.help, v); }},
     {{"--version", "", N_("show the version"), false},
@@ -149,6 +157,85 @@ const Option* find(std::string_view name) {
   for (const Option& o : kOptions)
     if (o.info.name == name) return &o;
   return nullptr;
+}
+
+// What a value must be, from the name the table gives it ("0..100", "integer|fit").
+enum class Kind { flag, choice, number, text };
+
+Kind kind_of(const Option& o) {
+  const std::string_view value = o.info.value;
+  if (value.empty()) return Kind::flag;
+  if (value.find('|') != std::string_view::npos) return Kind::choice;
+  if (!o.range.empty() || value.find("..") != std::string_view::npos || value == "N" ||
+      value == "BYTES")
+    return Kind::number;
+  return Kind::text;
+}
+
+// What an option takes, in words; `quoted` for the config file, where words are strings.
+std::string takes(const Option& o, bool quoted) {
+  const std::string_view value = o.info.value;
+  switch (kind_of(o)) {
+    case Kind::flag:
+      return quoted ? _("true or false") : _("no value");
+    case Kind::choice: {
+      std::vector<std::string> words;
+      for (std::size_t at = 0; at <= value.size();) {
+        const std::size_t bar = std::min(value.find('|', at), value.size());
+        const std::string word(value.substr(at, bar - at));
+        words.push_back(quoted ? "\"" + word + "\"" : word);
+        at = bar + 1;
+      }
+      std::string out = words.front();
+      for (std::size_t i = 1; i + 1 < words.size(); ++i) out += ", " + words[i];
+      return words.size() < 2 ? out
+                              : i18n::format(_("%s or %s"), out.c_str(), words.back().c_str());
+    }
+    case Kind::number: {
+      const std::string_view range = o.range.empty() ? value : o.range;
+      if (const std::size_t dots = range.find(".."); dots != std::string_view::npos) {
+        return i18n::format(_("a whole number from %s to %s"),
+                            std::string(range.substr(0, dots)).c_str(),
+                            std::string(range.substr(dots + 2)).c_str());
+      }
+      return value == "BYTES" ? _("a whole number of bytes") : _("a whole number");
+    }
+    case Kind::text:
+      break;
+  }
+  return quoted ? _("a file name in quotes") : _("a file name");
+}
+
+// Edits between two names, a swap of neighbours counting as one.
+std::size_t edits_between(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// The option a name is one or two slips from (among those the config file
+// takes, when `config_only`), or null.
+const Option* nearest(std::string_view name, bool config_only) {
+  const Option* best = nullptr;
+  std::size_t fewest = std::max<std::size_t>(1, std::min<std::size_t>(2, name.size() / 3)) + 1;
+  for (const Option& o : kOptions) {
+    if (config_only && !o.info.in_config) continue;
+    const std::size_t edits = edits_between(name, o.info.name);
+    if (edits < fewest) {
+      fewest = edits;
+      best = &o;
+    }
+  }
+  return best;
 }
 
 // The keys, as --help lists them.
@@ -232,11 +319,28 @@ ParsedOptions parse_options(int argc, char* argv[], const Options& base) {
     value.given = equals != std::string_view::npos;
     if (value.given) value.text = std::string(arg.substr(equals + 1));
     const Option* option = find(name);
-    if (option == nullptr)
-      return fail(i18n::format(_("unknown option %s"), std::string(name).c_str()));
+    if (option == nullptr) {
+      const std::string unknown(name);
+      if (const Option* meant = nearest(name, false)) {
+        return fail(i18n::format(_("unknown option %s; did you mean %s?"), unknown.c_str(),
+                                 std::string(meant->info.name).c_str()));
+      }
+      return fail(i18n::format(_("unknown option %s"), unknown.c_str()));
+    }
+    // "--file PATH" as well as "--file=PATH": a desktop's %f is a word of its own.
+    if (!value.given && !option->info.value.empty() && i + 1 < argc &&
+        !std::string_view(argv[i + 1]).starts_with("--")) {
+      value.given = true;
+      value.text = argv[++i];
+    }
+    // A desktop that opens no file leaves "--file" alone: the usual issue, then.
+    if (!value.given && name == "--file") continue;
     // A flag given on the command line takes no value there.
-    if ((option->info.value.empty() && value.given) || !option->set(o, value))
-      return fail(i18n::format(_("bad value in %s"), std::string(arg).c_str()));
+    if ((option->info.value.empty() && value.given) || !option->set(o, value)) {
+      const std::string given = std::string(name) + (value.given ? "=" + value.text : "");
+      return fail(i18n::format(_("bad value in %s: it takes %s"), given.c_str(),
+                               takes(*option, false).c_str()));
+    }
   }
   return parsed;
 }
@@ -272,23 +376,48 @@ std::string read_config_file(const std::string& path, Options& options) {
     const std::string setting(key.str());  // clang 14 lambdas cannot capture a binding
     const std::string name = "--" + setting;
     const Option* option = find(name);
-    auto bad = [&](std::string_view why) {
-      return "quirvan: " + path + ": " + setting + ": " + std::string(why);
-    };
-    if (option == nullptr || !option->info.in_config) return bad(_("not a setting of the file"));
+    const unsigned line = key.source().begin.line;
+    if (option == nullptr) {
+      if (const Option* meant = nearest(name, true)) {
+        return i18n::format(_("quirvan: %s:%u: %s: not a setting; did you mean %s?"), path.c_str(),
+                            line, setting.c_str(), std::string(meant->info.name.substr(2)).c_str());
+      }
+      return i18n::format(_("quirvan: %s:%u: %s: not a setting"), path.c_str(), line,
+                          setting.c_str());
+    }
+    if (!option->info.in_config) {
+      return i18n::format(_("quirvan: %s:%u: %s: not a setting of the file, only of the command "
+                            "line"),
+                          path.c_str(), line, setting.c_str());
+    }
     Value value;
     value.given = true;
+    std::string given;  // the value as the file wrote it
+    bool right_kind = false;
+    const Kind kind = kind_of(*option);
     if (const auto* b = node.as_boolean()) {
-      value.text = b->get() ? "true" : "false";
+      value.text = given = b->get() ? "true" : "false";
+      right_kind = kind == Kind::flag;
     } else if (const auto* n = node.as_integer()) {
-      value.text = std::to_string(n->get());
+      value.text = given = std::to_string(n->get());
+      right_kind = kind == Kind::number;
     } else if (const auto* s = node.as_string()) {
       value.text = s->get();
+      given = "\"" + value.text + "\"";
+      right_kind = kind == Kind::choice || kind == Kind::text;
     } else {
-      return bad(_("needs a string, a number or true/false"));
+      std::ostringstream shown;
+      node.visit([&shown](const auto& other) { shown << other; });
+      given = shown.str();
     }
-    if (!option->set(options, value))
-      return bad(i18n::format(_("bad value %s"), value.text.c_str()));
+    if (!right_kind) {
+      return i18n::format(_("quirvan: %s:%u: %s: needs %s, not %s"), path.c_str(), line,
+                          setting.c_str(), takes(*option, true).c_str(), given.c_str());
+    }
+    if (!option->set(options, value)) {
+      return i18n::format(_("quirvan: %s:%u: %s: bad value %s: it takes %s"), path.c_str(), line,
+                          setting.c_str(), given.c_str(), takes(*option, true).c_str());
+    }
   }
   return {};
 }

@@ -37,6 +37,7 @@ struct Options {
   Scaling scaling = Scaling::integer;
   bool reduced_flashing = false;
   int volume = 100;  // percent
+  bool verbose = false;
   bool help = false;
   bool version = false;
   // argv[0] and the system's own arguments, in order.

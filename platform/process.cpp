@@ -16,6 +16,7 @@
 
 #include "platform/backend.h"
 #include "platform/dos.h"
+#include "platform/endings.h"
 #include "platform/trace.h"
 #include "platform/trace_file.h"
 
@@ -29,6 +30,7 @@ volatile std::sig_atomic_t break_requested = 0;
 // pipe only then, so the common case costs no system call.
 volatile std::sig_atomic_t pipe_written = 0;
 int (*break_handler)() = nullptr;
+LastWords last_words = nullptr;
 bool exiting = false;
 std::vector<ExitHook> exit_hooks;
 
@@ -105,6 +107,10 @@ bool wait_readable_or_signal(int fd) {
   return readable;
 }
 
+void set_last_words(LastWords teller) {
+  last_words = teller;
+}
+
 void at_exit(ExitHook hook) {
   // An exit that bypasses dos_exit runs the list too, before any static goes.
   static const bool bridged = std::atexit([] { static_cast<void>(restore_machine()); }) == 0;
@@ -132,6 +138,14 @@ void ctrlbrk(int (*handler)()) {
 
 void dos_exit(int status) {
   if (!pc::exiting) {
+    // Port: no way out is silent; the line says which file and what is wrong in it.
+    if (const std::string line = pc::ending_line(status); !line.empty()) {
+      if (pc::last_words != nullptr) {
+        pc::last_words(line);
+      } else {
+        std::fprintf(stderr, "%s\n", line.c_str());
+      }
+    }
     // The last words on the text screen are read before the window goes.
     if (pc::ending_signal == 0 && pc::have_backend()) pc::backend().hold_text_screen();
     pc::exiting = true;

@@ -1,6 +1,8 @@
 // The process around the machine: signals and every way out.
 #pragma once
 
+#include <string_view>
+
 namespace pc {
 
 // SIGTERM and SIGHUP end the run restored; SIGINT goes to the ctrlbrk handler.
@@ -18,6 +20,11 @@ bool wait_readable_or_signal(int fd);
 // twice keeps its first place.
 using ExitHook = bool (*)();
 void at_exit(ExitHook hook);
+// Who tells the reader the port's line on the way out (platform/endings.h):
+// the console, when it has registered; standard error until then.
+using LastWords = void (*)(std::string_view line);
+void set_last_words(LastWords teller);
+
 // Runs the exit list, last registered first, each hook once: dos_exit does,
 // and so does any other exit, before static destruction. Safe to call more
 // than once; false when any hook was.

@@ -12,6 +12,7 @@
 #include "platform/audio/mix_listener.h"
 #include "platform/audio/mixer.h"
 #include "platform/audio/unheard.h"
+#include "platform/log.h"
 #include "platform/process.h"
 
 namespace audio {
@@ -30,10 +31,11 @@ void pull(void*, Uint8* stream, int bytes) {
 }
 
 // The sound libraries under SDL write their own complaints to stderr while a
-// device is sought; our one line says what matters.
+// device is sought; our one line says what matters, unless --verbose asks.
 class QuietStderr {
  public:
   QuietStderr() {
+    if (pc::verbose()) return;
     std::fflush(stderr);
     saved_ = dup(STDERR_FILENO);
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/audio/audio.h"
+#include "platform/audio/library_log.h"
 
 namespace audio {
 namespace {
@@ -26,11 +27,6 @@ constexpr std::uint8_t kBankSelect = 0;
 std::atomic<std::uint64_t> reads_total{0};
 std::atomic<std::uint64_t> reads_on_audio_thread{0};
 thread_local bool on_audio_thread = false;
-
-// Our own messages say what failed; FluidSynth's would repeat them.
-void log_to_stderr(int level, const char* message, void*) {
-  if (level == FLUID_PANIC) std::fprintf(stderr, "quirvan: fluidsynth: %s\n", message);
-}
 
 // A whole-file sample load runs OpenMP with a thread per core for one moment
 // of decoding; one thread does it here. The library is whatever FluidSynth
@@ -114,9 +110,8 @@ struct Synth::Engine {
 
 Synth::Synth(const std::string& soundfont_path) {
   if (soundfont_path.empty()) return;
-  for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG, FLUID_ERR, FLUID_PANIC}) {
-    fluid_set_log_function(level, log_to_stderr, nullptr);
-  }
+  // Our own messages say what failed; the libraries' would repeat them.
+  route_library_messages();
   auto engine = std::make_unique<Engine>();
   engine->settings = new_fluid_settings();
   if (engine->settings == nullptr) return;

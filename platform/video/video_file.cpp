@@ -21,6 +21,7 @@ extern "C" {
 #include "platform/audio/audio.h"
 #include "platform/audio/wav_writer.h"
 #include "platform/backend.h"
+#include "platform/log.h"
 #include "platform/machine.h"
 #include "platform/options.h"
 #include "platform/screen_picture.h"
@@ -162,13 +163,14 @@ AVDictionary* dictionary_of(const std::vector<Option>& options) {
   return d;
 }
 
-// FFmpeg's own lines only when something failed: its notes and settings are not the reader's.
-void say_library_errors(void* context, int level, const char* format, std::va_list arguments) {
-  if (level > AV_LOG_ERROR) return;
+// FFmpeg speaks, as the other libraries do, only when --verbose asks: our own
+// line says what failed.
+void say_library_line(void* context, int level, const char* format, std::va_list arguments) {
+  if (level > AV_LOG_INFO || !verbose()) return;
   char line[1024];
   int prefix = 1;
   av_log_format_line2(context, level, format, arguments, line, sizeof line, &prefix);
-  std::fprintf(stderr, "quirvan: %s", line);
+  library_message("ffmpeg", line);
 }
 
 AVSampleFormat sample_format_for(const AVCodec* codec, bool lossless) {
@@ -633,7 +635,7 @@ bool VideoFile::open(const std::string& path, int scale, int threads, std::uint6
   encoder_.reset();
   frames_ = 0;
   static const bool quiet = [] {
-    av_log_set_callback(say_library_errors);
+    av_log_set_callback(say_library_line);
     return true;
   }();
   static_cast<void>(quiet);

@@ -15,6 +15,7 @@
 
 #include "i18n/translate.h"
 #include "platform/dos.h"
+#include "platform/endings.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/pic.h"
@@ -355,7 +356,7 @@ void WindowBackend::fall_back_to_surface() {
   destroy_window();
   if (!create_window(width, height, full) || !presenter_.open_surface(window_)) {
     say_no_display(std::string("cannot open a window: ") + SDL_GetError());
-    dos_exit(1);
+    end_with(Ending::lost_window);
   }
   SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
 }
@@ -375,6 +376,8 @@ void WindowBackend::run_until(std::uint64_t deadline, bool stop_on_key) {
     present(false);
     if (drain_events() && stop_on_key) return;
     const std::uint64_t t = now();
+    // Ended here, not only with a frame: a still screen shows none to end it with.
+    title_.end_if_due(window_, t);
     if (t >= deadline) return;
     std::uint64_t wake = std::min(deadline, presenter_.next_wake(t));
     if (title_.until() != 0) wake = std::min(wake, std::max(title_.until(), t));

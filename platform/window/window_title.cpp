@@ -22,7 +22,7 @@ void TitleMessages::say(SDL_Window* window, const std::string& message, std::uin
 
 void TitleMessages::end_if_due(SDL_Window* window, std::uint64_t now) {
   if (until_ == 0 || now < until_) return;
-  SDL_SetWindowTitle(window, standing().c_str());
+  if (window != nullptr) SDL_SetWindowTitle(window, standing().c_str());
   until_ = 0;
 }
 

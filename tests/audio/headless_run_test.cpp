@@ -42,11 +42,11 @@ authoring::Issue one_second_issue() {
 struct ViewerRun {
   std::vector<int> starts;  // ticks of each 0702
   std::vector<std::uint8_t> wav;
-  std::vector<std::string> errors;  // standard error, line by line
+  std::string err;  // standard error, whole
 };
 
 ViewerRun run_viewer(const std::string& dir, const std::string& name,
-                     const std::string& options = "") {
+                     const std::vector<std::string>& options = {}) {
   const std::string issue = dir + "/issue.dat";
   const std::string script = dir + "/script.txt";
   const std::string trace = dir + "/" + name + ".trace";
@@ -55,7 +55,7 @@ ViewerRun run_viewer(const std::string& dir, const std::string& name,
   support::write_file(script, "key s\nticks 100\n");
   std::vector<std::string> args = {"--headless", "--script=" + script, "--file=" + issue,
                                    "--trace=" + trace, "--audio-out=" + wav};
-  if (!options.empty()) args.push_back(options);
+  args.insert(args.end(), options.begin(), options.end());
   const support::Outcome outcome = support::run_viewer(args);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   ViewerRun run;
@@ -65,10 +65,7 @@ ViewerRun run_viewer(const std::string& dir, const std::string& name,
   }
   const std::string samples = support::read_file(wav);
   run.wav.assign(samples.begin(), samples.end());
-  std::istringstream err(outcome.err);
-  // The viewer's own lines; a synthesizer library may add its own complaints.
-  for (std::string line; std::getline(err, line);)
-    if (line.starts_with("quirvan:")) run.errors.push_back(line);
+  run.err = outcome.err;
   return run;
 }
 
@@ -112,9 +109,9 @@ TEST(HeadlessAudio, WithoutASoundFontTheMusicStillLoopsSilently) {
   const std::string dir = support::fresh_dir("audio_nosf").string();
   // A file that can be read but holds no SoundFont: one missing is a usage error.
   support::write_file(dir + "/none.sf2", "not a SoundFont");
-  const ViewerRun run = run_viewer(dir, "a", "--soundfont=" + dir + "/none.sf2");
-  EXPECT_EQ(run.errors, std::vector<std::string>{"quirvan: cannot load the SoundFont " + dir +
-                                                 "/none.sf2; music is silent"});
+  const ViewerRun run = run_viewer(dir, "a", {"--soundfont=" + dir + "/none.sf2"});
+  // Our one line; nothing of FluidSynth's or of the glib under it.
+  EXPECT_EQ(run.err, "quirvan: cannot load the SoundFont " + dir + "/none.sf2; music is silent\n");
   ASSERT_EQ(run.starts.size(), 6u);
   EXPECT_EQ(run.starts[5] - run.starts[4], 19);
   EXPECT_GT(rms(run.wav, 0.0, 0.3), 3000.0);  // the sound plays all the same
@@ -124,11 +121,23 @@ TEST(HeadlessAudio, WithoutASoundFontTheMusicStillLoopsSilently) {
   std::filesystem::remove_all(dir);
 }
 
+// --verbose lets the libraries speak, each line under our name.
+TEST(HeadlessAudio, VerboseShowsWhatTheLibrariesSay) {
+  const std::string dir = support::fresh_dir("audio_verbose").string();
+  support::write_file(dir + "/none.sf2", "not a SoundFont");
+  const ViewerRun run = run_viewer(dir, "a", {"--soundfont=" + dir + "/none.sf2", "--verbose"});
+  EXPECT_NE(run.err.find("quirvan: fluidsynth: "), std::string::npos) << run.err;
+  std::istringstream lines(run.err);
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_TRUE(line.starts_with("quirvan: ")) << line;
+  std::filesystem::remove_all(dir);
+}
+
 TEST(HeadlessAudio, VolumeScalesTheWholeMix) {
   const std::string dir = support::fresh_dir("audio_volume").string();
   const ViewerRun full = run_viewer(dir, "full");
-  const ViewerRun half = run_viewer(dir, "half", "--volume=50");
-  const ViewerRun none = run_viewer(dir, "none", "--volume=0");
+  const ViewerRun half = run_viewer(dir, "half", {"--volume=50"});
+  const ViewerRun none = run_viewer(dir, "none", {"--volume=0"});
   const double loud = rms(full.wav, 0.0, 0.3);
   ASSERT_GT(loud, 3000.0);
   EXPECT_NEAR(rms(half.wav, 0.0, 0.3) / loud, 0.5, 0.05);

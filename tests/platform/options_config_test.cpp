@@ -92,15 +92,27 @@ TEST_P(ConfigErrors, NameTheFileAndTheSetting) {
   EXPECT_EQ(error.find('\n'), std::string::npos) << error;
 }
 
+// The file, the line and the key, then what is wrong in words.
 INSTANTIATE_TEST_SUITE_P(
     Files, ConfigErrors,
-    testing::Values(BadConfig{"unknown", "frobnicate = 1\n", "frobnicate: not a setting"},
-                    BadConfig{"run_only", "headless = true\n", "headless: not a setting"},
-                    BadConfig{"bad_value", "scaling = \"huge\"\n", "scaling: bad value huge"},
-                    BadConfig{"out_of_range", "volume = 101\n", "volume: bad value 101"},
-                    BadConfig{"wrong_type", "fullscreen = [1]\n", "fullscreen: needs"},
-                    BadConfig{"flag_as_text", "fullscreen = \"yes\"\n", "fullscreen: bad value"},
-                    BadConfig{"syntax", "scale = = 2\n", ":1:"}),
+    testing::Values(
+        BadConfig{"unknown", "frobnicate = 1\n", ":1: frobnicate: not a setting"},
+        BadConfig{"misspelt", "# mine\nscailng = \"fit\"\n",
+                  ":2: scailng: not a setting; did you mean scaling?"},
+        BadConfig{"misspelt_flag", "reduced-flasing = true\n", "did you mean reduced-flashing?"},
+        BadConfig{"run_only", "headless = true\n",
+                  "headless: not a setting of the file, only of the command line"},
+        BadConfig{"bad_value", "scaling = \"huge\"\n",
+                  "scaling: bad value \"huge\": it takes \"integer\" or \"fit\""},
+        BadConfig{"out_of_range", "volume = 101\n",
+                  "volume: bad value 101: it takes a whole number from 0 to 100"},
+        BadConfig{"fraction", "scale = 2.5\n", "scale: needs a whole number from 1 to 16, not 2.5"},
+        BadConfig{"number_as_text", "volume = \"70\"\n", "volume: needs a whole number"},
+        BadConfig{"wrong_type", "fullscreen = [1]\n", "fullscreen: needs true or false, not ["},
+        BadConfig{"flag_as_text", "fullscreen = \"yes\"\n",
+                  "fullscreen: needs true or false, not \"yes\""},
+        BadConfig{"name_as_number", "soundfont = 3\n", "soundfont: needs a file name in quotes"},
+        BadConfig{"syntax", "scale = = 2\n", ":1:"}),
     [](const testing::TestParamInfo<BadConfig>& p) { return std::string(p.param.name); });
 
 TEST(CommandLine, NewOptionsAndTheirErrors) {
@@ -119,6 +131,44 @@ TEST(CommandLine, NewOptionsAndTheirErrors) {
     EXPECT_EQ(parsed.error.empty(), c.good) << c.arg << ": " << parsed.error;
   }
   EXPECT_TRUE(parse({"-h"}, pc::default_options()).options.help);
+}
+
+// A desktop hands its file as a word of its own after --file, and leaves
+// --file alone when it opens none.
+TEST(CommandLine, AValueMayBeTheNextWord) {
+  const auto file = parse({"--file", "/issues/QUIRVAN2.DAT", "D"}, pc::default_options());
+  ASSERT_EQ(file.error, "");
+  EXPECT_EQ(file.options.file, "/issues/QUIRVAN2.DAT");
+  ASSERT_EQ(file.options.rest.size(), 2u);
+  EXPECT_STREQ(file.options.rest[1], "D");
+  const auto none = parse({"--reduced-flashing", "--file"}, pc::default_options());
+  ASSERT_EQ(none.error, "");
+  EXPECT_EQ(none.options.file, "");
+  EXPECT_TRUE(none.options.reduced_flashing);
+  const auto volume = parse({"--volume", "50", "--headless"}, pc::default_options());
+  ASSERT_EQ(volume.error, "");
+  EXPECT_EQ(volume.options.volume, 50);
+  EXPECT_TRUE(volume.options.headless);
+  // An option is never taken for a value.
+  EXPECT_NE(parse({"--script", "--headless"}, pc::default_options()).error, "");
+}
+
+TEST(CommandLine, MistakesSayWhatTheOptionTakes) {
+  struct Case {
+    const char* arg;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"--scailng=fit", "quirvan: unknown option --scailng; did you mean --scaling? (see --help)"},
+      {"--frobnicate", "quirvan: unknown option --frobnicate (see --help)"},
+      {"--scale=2.5", "quirvan: bad value in --scale=2.5: it takes a whole number from 1 to 16"},
+      {"--console=both", "quirvan: bad value in --console=both: it takes window or terminal"},
+      {"--fullscreen=yes", "quirvan: bad value in --fullscreen=yes: it takes no value"},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = parse({c.arg}, pc::default_options());
+    EXPECT_TRUE(parsed.error.starts_with(c.says)) << parsed.error;
+  }
 }
 
 }  // namespace

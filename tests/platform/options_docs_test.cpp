@@ -1,5 +1,6 @@
 // The options table is the one source: --help prints it, and the README and
-// the man page name every option in it and none besides.
+// the man page name every option in it and none besides. The README lists the
+// endings' table too.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/endings.h"
 #include "platform/options.h"
 
 namespace {
@@ -79,5 +81,26 @@ INSTANTIATE_TEST_SUITE_P(Docs, Documented,
                          [](const testing::TestParamInfo<Doc>& p) {
                            return std::string(p.param.name);
                          });
+
+TEST(EndingsTable, TheReadmeListsEveryLineBesideItsStatus) {
+  const std::string readme = read(SOURCE_DIR "/README.md");
+  for (const pc::EndingRow& row : pc::ending_table()) {
+    SCOPED_TRACE(std::string(row.cause));
+    const std::size_t at = readme.find("| " + std::string(row.cause) + " |");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t begin = readme.rfind('\n', at) + 1;
+    const std::string line = readme.substr(begin, readme.find('\n', at) - begin);
+    if (row.status > 0) {
+      EXPECT_NE(line.find(std::to_string(row.status)), std::string::npos) << line;
+    }
+    if (!row.line.empty()) {
+      EXPECT_NE(line.find("`" + std::string(row.line) + "`"), std::string::npos) << line;
+    }
+    if (!row.viewer_text.empty()) {
+      EXPECT_NE(line.find("`" + std::string(row.viewer_text) + "`"), std::string::npos) << line;
+    }
+  }
+  EXPECT_NE(readme.find("`" + std::string(pc::kDamagedIssueLine) + "`"), std::string::npos);
+}
 
 }  // namespace

@@ -96,7 +96,8 @@ TEST(Runner, UsageErrorsStopBeforeTheViewerStarts) {
       {{"--headless", "--script=bad.txt"}, "quirvan: bad.txt:3: bad tick count 'many'\n"},
       {{"--headless", "--script=none.txt"}, "quirvan: none.txt: cannot read the script"},
       {{"--bogus"}, "quirvan: unknown option --bogus (see --help)\n"},
-      {{"--heap=lots"}, "quirvan: bad value in --heap=lots (see --help)\n"},
+      {{"--heap=lots"},
+       "quirvan: bad value in --heap=lots: it takes a whole number of bytes (see --help)\n"},
       {{"--script=bad.txt"}, "quirvan: --script needs --headless"},
       {{"--headless", "--audio-out=no/such/a.wav"}, "quirvan: cannot write no/such/a.wav"},
   };

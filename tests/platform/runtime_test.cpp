@@ -1,6 +1,7 @@
 // The C run-time the viewer had: generator, far heap, files, console text.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/console_charset.h"
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/files.h"
 #include "platform/heap.h"
@@ -156,13 +158,43 @@ TEST(Console, CodePage437InTheLocalesCharset) {
       "\xA8"
       "Acepta esto?[Si/No]\n\t\xA4\xDB";
   EXPECT_EQ(pc::cp437_in_codeset(question, "UTF-8"), "¿Acepta esto?[Si/No]\n\tñ█");
-  // Latin-1 has the question mark and the ñ; the block is transliterated.
+  // Latin-1 has the question mark and the ñ; the block is its nearest ASCII.
   EXPECT_EQ(pc::cp437_in_codeset(question, "ISO-8859-1"),
             "\xBF"
-            "Acepta esto?[Si/No]\n\t\xF1?");
+            "Acepta esto?[Si/No]\n\t\xF1#");
   const std::string ascii = pc::cp437_in_codeset(question, "ANSI_X3.4-1968");
   EXPECT_EQ(ascii.substr(1, 19), "Acepta esto?[Si/No]");
   for (const char c : ascii) EXPECT_LT(static_cast<unsigned char>(c), 0x80u) << ascii;
+}
+
+// Where the charset lacks a letter, its nearest ASCII letter: never a lone '?'.
+TEST(Console, ALetterTheCharsetLacksIsItsNearestAsciiLetter) {
+  struct Case {
+    std::string cp437, ascii;
+  };
+  const Case cases[] = {
+      {"m\xA0s", "mas"},
+      {"a\xA4o", "ano"},
+      {"\xA8"
+       "Acepta?",
+       "?Acepta?"},
+      {"N\xA7 1", "No 1"},
+      {"\xE1", "ss"},
+      {"\xC9\xCD\xBB", "+=+"},
+      {"\xB0\xDB", "##"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pc::cp437_in_codeset(c.cp437, "ANSI_X3.4-1968"), c.ascii);
+  // Every letter of the upper half, in a charset of none of them.
+  for (int byte = 0x80; byte < 0x100; ++byte) {
+    const auto b = static_cast<std::uint8_t>(byte);
+    const std::string_view nearest = pc::cp437_nearest_ascii(b);
+    if (nearest.empty() || !std::isalpha(static_cast<unsigned char>(nearest[0]))) continue;
+    const std::string shown =
+        pc::cp437_in_codeset(std::string(1, static_cast<char>(b)), "ANSI_X3.4-1968");
+    ASSERT_FALSE(shown.empty()) << std::hex << byte;
+    for (const char c : shown)
+      EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(c))) << std::hex << byte << " " << shown;
+  }
 }
 
 }  // namespace

@@ -172,14 +172,19 @@ TEST(Options, DefaultsAndErrors) {
   const Case cases[] = {
       {"--frobnicate", "quirvan: unknown option --frobnicate (see --help)"},
       {"--", "quirvan: unknown option -- (see --help)"},
-      {"--headless=1", "quirvan: bad value in --headless=1 (see --help)"},
-      {"--script", "quirvan: bad value in --script (see --help)"},
-      {"--script=", "quirvan: bad value in --script= (see --help)"},
-      {"--heap=-1", "quirvan: bad value in --heap=-1 (see --help)"},
-      {"--heap=12k", "quirvan: bad value in --heap=12k (see --help)"},
-      {"--bios-ticks=4294967296", "quirvan: bad value in --bios-ticks=4294967296 (see --help)"},
-      {"--fail-graphics=16", "quirvan: bad value in --fail-graphics=16 (see --help)"},
-      {"--scale=0", "quirvan: bad value in --scale=0 (see --help)"},
+      {"--headless=1", "quirvan: bad value in --headless=1: it takes no value (see --help)"},
+      {"--script", "quirvan: bad value in --script: it takes a file name (see --help)"},
+      {"--script=", "quirvan: bad value in --script=: it takes a file name (see --help)"},
+      {"--heap=-1",
+       "quirvan: bad value in --heap=-1: it takes a whole number of bytes (see --help)"},
+      {"--heap=12k",
+       "quirvan: bad value in --heap=12k: it takes a whole number of bytes (see --help)"},
+      {"--bios-ticks=4294967296",
+       "quirvan: bad value in --bios-ticks=4294967296: it takes a whole number (see --help)"},
+      {"--fail-graphics=16",
+       "quirvan: bad value in --fail-graphics=16: it takes 256 or all (see --help)"},
+      {"--scale=0",
+       "quirvan: bad value in --scale=0: it takes a whole number from 1 to 16 (see --help)"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> words = {"quirvan", c.arg};

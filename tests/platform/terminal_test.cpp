@@ -268,8 +268,11 @@ TEST(TerminalConsole, ThePromptStartsOnANewLine) {
   ASSERT_TRUE(run.wait_unbuffered()) << run.seen;
   run.type("n", 0);
   EXPECT_EQ(run.wait_exit(), 1);
-  // The viewer's text ends without a line feed; the platform adds one (the pty makes it CR LF).
-  EXPECT_TRUE(run.seen.ends_with("CARETA!!!!!\r\n")) << run.seen;
+  // The viewer's text ends without a line feed; the platform adds one (the pty makes it CR LF)
+  // before its own line on standard error, the same terminal.
+  EXPECT_TRUE(run.seen.ends_with(
+      "CARETA!!!!!\r\nquirvan: the disclaimer was not accepted, so the issue stays closed\r\n"))
+      << run.seen;
 }
 
 }  // namespace

@@ -50,9 +50,9 @@ Shot read_any_shot(const std::filesystem::path& path) {
   return shot;
 }
 
-Shot read_shot(const std::filesystem::path& path) {
+Shot read_shot(const std::filesystem::path& path, int height) {
   Shot shot = read_any_shot(path);
-  if (shot.height != 480) throw std::runtime_error("not a graphics shot " + path.string());
+  if (shot.height != height) throw std::runtime_error("bad shot " + path.string());
   return shot;
 }
 

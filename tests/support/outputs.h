@@ -21,9 +21,9 @@ struct Shot {
   std::vector<std::uint8_t> palette;  // r, g, b a colour: 256 of them, 16 on the text screen
   int at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
-// A `shot` command's PNG of a graphics screen; throws when it is missing or
-// not a 640 x 480 indexed image.
-Shot read_shot(const std::filesystem::path& path);
+// A `shot` command's PNG; throws when it is missing or not an indexed image
+// of 640 x `height` (480; the text screen's shots are 400).
+Shot read_shot(const std::filesystem::path& path, int height = 480);
 // A shot of either screen: 640 x 480, or 640 x 400 of the text screen.
 Shot read_any_shot(const std::filesystem::path& path);
 

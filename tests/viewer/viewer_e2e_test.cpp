@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -107,7 +108,20 @@ struct FailureCase {
   std::vector<std::string> script;
   int status;
   std::string text;  // expected on standard output, empty for none
-  enum Patch { none, no_file, title_far, index_far, enter_sound_far } patch = none;
+  enum Patch {
+    none,
+    no_file,
+    title_far,
+    index_far,
+    enter_sound_far,
+    random_bytes,
+    text_file,
+    truncated,
+    folder,
+    huge_text_file
+  } patch = none;
+  // The port's line on standard error: FILE stands for the issue file's path.
+  std::string line = {};
 };
 void PrintTo(const FailureCase& c, std::ostream* os) {
   *os << c.name;
@@ -124,9 +138,23 @@ TEST_P(StartFailure, EndsWithItsStatusAndText) {
   if (c.patch == FailureCase::title_far) put32(bytes, layout.index + 116, 0x80000000u);
   if (c.patch == FailureCase::index_far) put32(bytes, 0, 0x80000000u);
   if (c.patch == FailureCase::enter_sound_far) put32(bytes, layout.index + 12, 0x80000000u);
+  if (c.patch == FailureCase::truncated) bytes.resize(bytes.size() / 2);
+  if (c.patch == FailureCase::random_bytes) {
+    std::uint32_t s = 12345;
+    for (auto& b : bytes) b = static_cast<std::uint8_t>((s = s * 1103515245u + 12345u) >> 24);
+  }
+  if (c.patch == FailureCase::text_file || c.patch == FailureCase::huge_text_file) {
+    const std::string text = "# Notes\n\nNot an issue at all, only a few lines of text.\n";
+    bytes.assign(text.begin(), text.end());
+  }
   // No issue file here and no --file: the viewer's own message, after the disclaimer.
-  const auto file =
-      c.patch == FailureCase::no_file ? std::string() : support::write_issue_file(dir, bytes);
+  std::string file;
+  if (c.patch == FailureCase::folder) {
+    std::filesystem::create_directories(dir + "/QUIRVAN1.DAT");
+  } else if (c.patch != FailureCase::no_file) {
+    file = support::write_issue_file(dir, bytes);
+  }
+  if (c.patch == FailureCase::huge_text_file) std::filesystem::resize_file(file, 65u << 20);
   const auto r = support::run_script(dir, c.script, file, c.args);
   if (c.status >= 0) {
     EXPECT_EQ(r.status, c.status) << r.err;
@@ -134,9 +162,17 @@ TEST_P(StartFailure, EndsWithItsStatusAndText) {
   if (!c.text.empty()) {
     EXPECT_NE(r.out.find(c.text), std::string::npos) << r.out;
   }
+  if (!c.line.empty()) {
+    std::string line = c.line;
+    for (std::size_t at; (at = line.find("FILE")) != std::string::npos;)
+      line.replace(at, 4, dir + "/QUIRVAN1.DAT");
+    EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+  }
 }
 
 const std::vector<std::string> kToArticle = {"key s", "key space", "key enter", "state s.json"};
+const std::string kDamaged = "quirvan: FILE is damaged or is not an issue file: ";
+const std::string kCheck = " ('quirvan-issue check FILE' lists every fault)\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, StartFailure,
@@ -148,26 +184,128 @@ INSTANTIATE_TEST_SUITE_P(
             {"key s"},
             1,
             "Joya,Bancame un cacho...\nERROR:No encuentro QUIRVAN.DAT, ponete las pilas che!\n",
-            FailureCase::no_file},
-        FailureCase{"no_sections", 0, {}, {"key s"}, 8, ""},
-        FailureCase{"section_table_heap", 1, {"--heap=79"}, {"key s"}, 8, ""},
-        FailureCase{"plasma_heap", 1, {"--heap=300000"}, {"key s"}, 3, ""},
-        FailureCase{"article_heap", 1, {"--heap=310000", "d", "m"}, kToArticle, 45, ""},
+            FailureCase::no_file,
+            "quirvan: cannot open the issue file FILE: no such file or directory\n"},
+        FailureCase{"refused",
+                    1,
+                    {},
+                    {"key n"},
+                    1,
+                    "CARETA!!!!!",
+                    FailureCase::none,
+                    "quirvan: the disclaimer was not accepted, so the issue stays closed\n"},
+        FailureCase{"no_sections",
+                    0,
+                    {},
+                    {"key s"},
+                    8,
+                    "",
+                    FailureCase::none,
+                    kDamaged + "section count 0 is outside 1 to 128" + kCheck},
+        FailureCase{"section_table_heap",
+                    1,
+                    {"--heap=79"},
+                    {"key s"},
+                    8,
+                    "",
+                    FailureCase::none,
+                    "quirvan: the viewer's memory is too small for this issue (79 bytes; --heap "
+                    "sets it)\n"},
+        FailureCase{"plasma_heap",
+                    1,
+                    {"--heap=300000"},
+                    {"key s"},
+                    3,
+                    "",
+                    FailureCase::none,
+                    "quirvan: the viewer's memory is too small for this issue (300000 bytes; "
+                    "--heap sets it)\n"},
+        FailureCase{"article_heap",
+                    1,
+                    {"--heap=310000", "d", "m"},
+                    kToArticle,
+                    45,
+                    "",
+                    FailureCase::none,
+                    "quirvan: the viewer's memory is too small for this article (310000 bytes; "
+                    "--heap sets it)\n"},
         FailureCase{"no_graphics",
                     1,
                     {"--fail-graphics=all"},
                     {"key s"},
                     10,
-                    "Lo siento che, pero necesito un VGA como minimo"},
-        FailureCase{"title_seek", 1, {}, {"key s"}, 10, "", FailureCase::title_far},
-        FailureCase{"sound_seek", 1, {"m"}, kToArticle, 30, "", FailureCase::enter_sound_far},
+                    "Lo siento che, pero necesito un VGA como minimo",
+                    FailureCase::none,
+                    "quirvan: no graphics screen could be opened\n"},
+        FailureCase{"title_seek",
+                    1,
+                    {},
+                    {"key s"},
+                    10,
+                    "",
+                    FailureCase::title_far,
+                    kDamaged + "title picture: position 2147484726 + length 307200 runs past"},
+        FailureCase{"sound_seek",
+                    1,
+                    {"m"},
+                    kToArticle,
+                    30,
+                    "",
+                    FailureCase::enter_sound_far,
+                    kDamaged + "section-enter sound: position 2147483648 + length 64 runs past"},
         FailureCase{"index_seek",
                     1,
                     {"d", "m"},
                     {"key s"},
                     -1,
                     "Falla en QUIRVAN.DAT",
-                    FailureCase::index_far}),
+                    FailureCase::index_far},
+        // Not issues at all, or half of one: the viewer's status, then what check finds first.
+        FailureCase{"random_bytes",
+                    1,
+                    {},
+                    {"key s"},
+                    3,
+                    "Joya,Bancame un cacho...",
+                    FailureCase::random_bytes,
+                    kDamaged + "index: position "},
+        FailureCase{"text_file",
+                    1,
+                    {},
+                    {"key s"},
+                    3,
+                    "Joya,Bancame un cacho...",
+                    FailureCase::text_file,
+                    kDamaged +
+                        "index: position 1867391011 + length 1152 runs past the end of the file "
+                        "(56 bytes)" +
+                        kCheck},
+        FailureCase{"truncated",
+                    1,
+                    {},
+                    {"key s"},
+                    3,
+                    "Joya,Bancame un cacho...",
+                    FailureCase::truncated,
+                    kDamaged + "index: position "},
+        // Larger than any issue: not read through for its faults.
+        FailureCase{"huge_text_file",
+                    1,
+                    {},
+                    {"key s"},
+                    3,
+                    "",
+                    FailureCase::huge_text_file,
+                    "quirvan: the viewer's memory is too small for this issue (16777216 bytes; "
+                    "--heap sets it)\n"},
+        FailureCase{"folder_in_its_place",
+                    1,
+                    {},
+                    {"key s"},
+                    1,
+                    "ERROR:No encuentro QUIRVAN.DAT, ponete las pilas che!\n",
+                    FailureCase::folder,
+                    "quirvan: cannot open the issue file FILE: it is a folder, not a file\n"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 // ---- Switches and modes ----

@@ -1,5 +1,6 @@
 #include "tests/platform/window/window_grab.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -33,6 +34,45 @@ bool grab_window(const std::string& display, unsigned long window, WindowPicture
   }
   XCloseDisplay(d);
   return image != nullptr;
+}
+
+namespace {
+
+std::string text_property(Display* d, Window w, Atom name, Atom type) {
+  Atom actual = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string out;
+  if (XGetWindowProperty(d, w, name, 0, 1024, False, type, &actual, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr) {
+    if (format == 8) out.assign(reinterpret_cast<const char*>(data), count);
+    XFree(data);
+  }
+  return out;
+}
+
+}  // namespace
+
+unsigned long window_titled(const std::string& display, const std::string& title) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return 0;
+  const Atom net_name = XInternAtom(d, "_NET_WM_NAME", False);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  unsigned long found = 0;
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count) != 0) {
+    for (unsigned int i = 0; i < count && found == 0; ++i) {
+      if (text_property(d, children[i], net_name, AnyPropertyType) == title ||
+          text_property(d, children[i], XA_WM_NAME, AnyPropertyType) == title) {
+        found = children[i];
+      }
+    }
+    if (children != nullptr) XFree(children);
+  }
+  XCloseDisplay(d);
+  return found;
 }
 
 }  // namespace support

@@ -19,4 +19,8 @@ struct WindowPicture {
 // False when the window cannot be read.
 bool grab_window(const std::string& display, unsigned long window, WindowPicture& out);
 
+// A top-level window whose title is `title`, its UTF-8 name included (which
+// xdotool does not read); 0 when there is none.
+unsigned long window_titled(const std::string& display, const std::string& title);
+
 }  // namespace support

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cp437.h"
+#include "platform/text_screen.h"
 #include "tests/platform/window/window_grab.h"
 #include "tests/support/outputs.h"
 #include "tests/support/process.h"
@@ -75,6 +79,16 @@ class Reader : public testing::Test {
   }
 
   void start(const std::vector<std::string>& args, const std::string& folder = "/") {
+    launch(args, folder);
+    const std::string found = run_command(
+        "DISPLAY=" + x.display() +
+        " timeout 30 '" XDOTOOL "' search --sync --name '^QUIRVAN' 2>/dev/null | head -n 1");
+    window = std::strtoul(found.c_str(), nullptr, 10);
+    ASSERT_NE(window, 0u) << support::read_file(base / "err");
+  }
+
+  // Starts the installed viewer as a desktop does: from `folder`, nothing on standard input.
+  void launch(const std::vector<std::string>& args, const std::string& folder = "/") {
     const std::string program = (prefix / "bin" / "quirvan").string();
     const std::string out = (base / "out").string(), err = (base / "err").string();
     const std::string home = (base / "home").string();
@@ -100,11 +114,6 @@ class Reader : public testing::Test {
       _exit(127);
     }
     ASSERT_GT(viewer, 0);
-    const std::string found = run_command(
-        "DISPLAY=" + x.display() +
-        " timeout 30 '" XDOTOOL "' search --sync --name '^QUIRVAN' 2>/dev/null | head -n 1");
-    window = std::strtoul(found.c_str(), nullptr, 10);
-    ASSERT_NE(window, 0u) << support::read_file(base / "err");
   }
 
   void key(const std::string& name) {
@@ -175,6 +184,107 @@ TEST_F(Reader, FromTheDesktopTheWholeIssueIsInTheWindow) {
   EXPECT_TRUE(fs::exists(base / "home" / ".local" / "state" / "quirvan" / "window.toml"));
 }
 
+// The characters an F12 shot of the text screen shows, row by row: each cell
+// read back as the glyph of the VGA font it is drawn in.
+std::vector<std::string> text_rows(const fs::path& png) {
+  const support::Shot shot = support::read_shot(png, pc::kTextPictureHeight);
+  const auto& font = pc::vga_font();
+  std::vector<std::string> rows;
+  for (int row = 0; row < pc::kTextRows; ++row) {
+    std::string text;
+    for (int column = 0; column < pc::kTextColumns; ++column) {
+      std::array<std::uint8_t, pc::kGlyphHeight> bits{};
+      for (int line = 0; line < pc::kGlyphHeight; ++line) {
+        for (int x = 0; x < pc::kGlyphWidth; ++x) {
+          if (shot.at(column * pc::kGlyphWidth + x, row * pc::kGlyphHeight + line) != 0)
+            bits[static_cast<std::size_t>(line)] |= static_cast<std::uint8_t>(0x80 >> x);
+        }
+      }
+      char32_t shown = bits == font[' '] ? U' ' : U'?';
+      for (int c = 0x21; c < 0x100 && shown == U'?'; ++c)
+        if (font[static_cast<std::size_t>(c)] == bits)
+          shown = pc::cp437_to_unicode(static_cast<std::uint8_t>(c));
+      pc::append_utf8(text, shown);
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+// The rows from `first` on as one line, as the viewer's words were before the screen wrapped them.
+std::string joined(const std::vector<std::string>& rows, std::size_t first) {
+  std::string out;
+  for (std::size_t r = first; r < rows.size(); ++r) {
+    if (rows[r].empty()) continue;
+    out += (out.empty() ? "" : " ") + rows[r];
+  }
+  return out;
+}
+
+// Started from the desktop on a file that is no issue, the window keeps the
+// viewer's own text and the port's line below it until a key, and the run
+// ends with the viewer's status: the one a headless run of the same file has.
+TEST_F(Reader, AFailureStaysOnTheTextScreenWithItsLine) {
+  const fs::path files = base / "files";
+  fs::create_directories(files);
+  std::string random(5000, '\0');
+  std::uint32_t seed = 20;
+  for (char& c : random) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+  support::write_file(files / "random.dat", random);
+  support::write_file(files / "notes.txt",
+                      support::read_file(SOURCE_DIR "/README.md").substr(0, 294));
+  const std::string sample = support::read_file(prefix / "share" / "quirvan" / "QUIRVAN1.DAT");
+  support::write_file(files / "half.dat", sample.substr(0, sample.size() / 2));
+  fs::create_directories(files / "folder" / "QUIRVAN1.DAT");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    fs::path folder;
+  };
+  const Case cases[] = {
+      {"random", {"--file=" + (files / "random.dat").string()}, files},
+      {"text", {"--file=" + (files / "notes.txt").string()}, files},
+      {"truncated", {"--file=" + (files / "half.dat").string()}, files},
+      {"folder", {}, files / "folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // What the viewer says and ends with, run headless on the same file.
+    support::write_file(c.folder / "s.txt", "key s\n");
+    std::vector<std::string> headless = {"--headless", "--script=s.txt"};
+    headless.insert(headless.end(), c.args.begin(), c.args.end());
+    const auto expected =
+        support::run_program((prefix / "bin" / "quirvan").string(), headless, c.folder);
+    ASSERT_NE(expected.status, 0) << expected.err;
+    ASSERT_TRUE(expected.err.starts_with("quirvan: ")) << expected.err;
+    const std::string line = expected.err.substr(0, expected.err.find('\n'));
+    std::string last_text = expected.out.substr(0, expected.out.find_last_not_of('\n') + 1);
+    last_text = last_text.substr(last_text.rfind('\n') + 1);
+
+    fs::remove(c.folder / "quirvan-0001.png");
+    start(c.args, c.folder.string());
+    EXPECT_TRUE(eventually([&] { return shows_text(now()); }, 20)) << "no disclaimer";
+    key("s");
+    EXPECT_TRUE(eventually(
+        [&] { return support::read_file(base / "err").find(line) != std::string::npos; }, 20))
+        << support::read_file(base / "err");
+    EXPECT_TRUE(eventually([&] { return shows_text(now()); }, 20)) << "no text screen at the end";
+    key("F12");
+    EXPECT_TRUE(
+        eventually([&] { return title().find("quirvan-0001.png") != std::string::npos; }, 20))
+        << title();
+    const std::vector<std::string> rows = text_rows(c.folder / "quirvan-0001.png");
+    const auto said = std::find(rows.begin(), rows.end(), last_text);
+    ASSERT_NE(said, rows.end()) << last_text << "\n" << joined(rows, 0);
+    EXPECT_EQ(joined(rows, static_cast<std::size_t>(said - rows.begin()) + 1), line);
+    // It stays until a key.
+    EXPECT_TRUE(running());
+    key("a");
+    EXPECT_EQ(exit_status(20), expected.status) << support::read_file(base / "err");
+  }
+}
+
 TEST_F(Reader, ClosingTheWindowOnTheFarewellEndsWell) {
   start({"--scaling=fit"});
   EXPECT_TRUE(eventually([&] { return shows_text(now()); }, 20));
@@ -196,6 +306,25 @@ TEST_F(Reader, SigtermEndsTheWaitOnTheLastWords) {
   kill(viewer, SIGTERM);
   EXPECT_EQ(exit_status(20), 128 + SIGTERM)
       << support::read_file(base / "out") << support::read_file(base / "err");
+}
+
+// Started from the desktop, a mistake in the config file is told in a box of
+// its own as well as on standard error, and the run ends with 2.
+TEST_F(Reader, AMistakeInTheConfigFileShowsInABox) {
+  const fs::path config = base / "home" / ".config" / "quirvan";
+  fs::create_directories(config);
+  support::write_file(config / "quirvan.toml", "# mine\nscailng = \"fit\"\n");
+  launch({});
+  EXPECT_TRUE(eventually(
+      [&] { return (window = support::window_titled(x.display(), "QUIRVAN cannot start")) != 0; },
+      20))
+      << support::read_file(base / "err");
+  EXPECT_TRUE(running()) << "the box waits for its OK";
+  key("Return");
+  EXPECT_EQ(exit_status(20), 2);
+  EXPECT_EQ(support::read_file(base / "err"),
+            "quirvan: " + (config / "quirvan.toml").string() +
+                ":2: scailng: not a setting; did you mean scaling?\n");
 }
 
 TEST_F(Reader, InstalledItFindsItsSampleFromAnyFolder) {
@@ -270,7 +399,8 @@ TEST_F(Reader, ReducedFlashingShowsNoWhiteFrame) {
 TEST_F(Reader, TheDesktopEntryValidatesAndStartsTheInstalledProgram) {
   const fs::path entry = prefix / "share" / "applications" / "quirvan.desktop";
   const std::string text = support::read_file(entry);
-  EXPECT_NE(text.find("\nExec=" + (prefix / "bin" / "quirvan").string() + "\n"), std::string::npos)
+  EXPECT_NE(text.find("\nExec=" + (prefix / "bin" / "quirvan").string() + " --file %f\n"),
+            std::string::npos)
       << text;
   EXPECT_NE(text.find("\nTerminal=false\n"), std::string::npos) << text;
   if (std::string(DESKTOP_FILE_VALIDATE).empty()) GTEST_SKIP() << "needs desktop-file-validate";
@@ -339,7 +469,8 @@ TEST(DesktopEntry, StartsTheInstalledProgramWhateverThePrefixHolds) {
     ASSERT_NE(at, std::string::npos) << text;
     const std::size_t from = at + 6;
     const std::string exec = text.substr(from, text.find('\n', from) - from);
-    EXPECT_EQ(exec_arguments(exec), std::vector<std::string>{(prefix / "bin" / "quirvan").string()})
+    EXPECT_EQ(exec_arguments(exec),
+              (std::vector<std::string>{(prefix / "bin" / "quirvan").string(), "--file", "%f"}))
         << exec;
     if (std::string(DESKTOP_FILE_VALIDATE).empty()) continue;
     support::write_file(base / "entry", entry.string());
@@ -348,6 +479,68 @@ TEST(DesktopEntry, StartsTheInstalledProgramWhateverThePrefixHolds) {
               "status=0\n");
   }
   if (!testing::Test::HasFailure()) fs::remove_all(base);
+}
+
+// Installed to a prefix, the sample issue is of our type, ours opens it by
+// default, and a file manager's open starts the viewer on it.
+TEST_F(Reader, AFileManagerOpensAnIssueInTheViewer) {
+  if (std::string(XDG_MIME).empty() || std::string(GIO).empty())
+    GTEST_SKIP() << "needs xdg-mime and gio";
+  const fs::path issue = prefix / "share" / "quirvan" / "QUIRVAN1.DAT";
+  // A desktop of no known kind, seeing the prefix's data and nothing of the user's.
+  const std::string env =
+      "env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u XDG_CONFIG_DIRS"
+      " XDG_DATA_DIRS='" +
+      (prefix / "share").string() + ":/usr/share'" + " XDG_DATA_HOME='" +
+      (base / "home" / ".local" / "share").string() + "' XDG_CONFIG_HOME='" +
+      (base / "home" / ".config").string() + "' HOME='" + (base / "home").string() +
+      "' DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy ";
+  EXPECT_EQ(run_command(env + "'" XDG_MIME "' query filetype '" + issue.string() + "'"),
+            "application/x-quirvan-issue\n");
+  EXPECT_EQ(run_command(env + "'" XDG_MIME "' query default application/x-quirvan-issue"),
+            "quirvan.desktop\n");
+  // Another issue of the series is known by its name, whatever its case.
+  fs::copy_file(issue, base / "quirvan2.dat");
+  EXPECT_EQ(
+      run_command(env + "'" XDG_MIME "' query filetype '" + (base / "quirvan2.dat").string() + "'"),
+      "application/x-quirvan-issue\n");
+
+  run_command(env + "'" GIO "' open '" + issue.string() + "' > /dev/null 2>&1 < /dev/null");
+  const std::string found = run_command(
+      "DISPLAY=" + x.display() +
+      " timeout 30 '" XDOTOOL "' search --sync --name '^QUIRVAN' 2>/dev/null | head -n 1");
+  window = std::strtoul(found.c_str(), nullptr, 10);
+  ASSERT_NE(window, 0u) << "no window";
+  const pid_t opened = static_cast<pid_t>(
+      std::strtol(run_command("DISPLAY=" + x.display() + " '" XDOTOOL "' getwindowpid " +
+                              std::to_string(window) + " 2>/dev/null")
+                      .c_str(),
+                  nullptr, 10));
+  ASSERT_GT(opened, 0);
+  std::string command_line = support::read_file("/proc/" + std::to_string(opened) + "/cmdline");
+  std::replace(command_line.begin(), command_line.end(), '\0', ' ');
+  EXPECT_EQ(command_line,
+            (prefix / "bin" / "quirvan").string() + " --file " + issue.string() + " ");
+  // The sample issue's title after the disclaimer.
+  EXPECT_TRUE(eventually([&] { return shows_text(now()); }, 20)) << "no disclaimer";
+  key("s");
+  EXPECT_TRUE(eventually([&] { return now().colours.size() > 32; }, 20));
+  kill(opened, SIGTERM);
+  EXPECT_TRUE(eventually([&] { return kill(opened, 0) != 0; }, 20));
+}
+
+TEST_F(Reader, TheDesktopActionReadsWithReducedFlashing) {
+  const std::string text =
+      support::read_file(prefix / "share" / "applications" / "quirvan.desktop");
+  const std::size_t action = text.find("\n[Desktop Action reduced-flashing]\n");
+  ASSERT_NE(action, std::string::npos) << text;
+  EXPECT_NE(text.find("\nActions=reduced-flashing;\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nMimeType=application/x-quirvan-issue;\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nName=Read with reduced flashing\n", action), std::string::npos);
+  const std::size_t exec = text.find("\nExec=", action) + 6;
+  EXPECT_EQ(exec_arguments(text.substr(exec, text.find('\n', exec) - exec)),
+            (std::vector<std::string>{(prefix / "bin" / "quirvan").string(), "--reduced-flashing",
+                                      "--file", "%f"}));
 }
 
 TEST_F(Reader, TheWindowComesBackAsItWasLeft) {
@@ -388,6 +581,21 @@ TEST_F(Reader, FitFillsTheWindowAndCtrlF11Switches) {
       [&] { return support::grab_window(x.display(), window, p) && p.leftmost_grey >= 180; }, 20))
       << p.leftmost_grey;
   EXPECT_NE(title().find("scaling"), std::string::npos) << title();
+  stop();
+}
+
+// A title message ends on time even when nothing on screen changes: the
+// 16-colour menu shows no frame until the ticker's first phrase.
+TEST_F(Reader, ATitleMessageEndsOverAStillScreen) {
+  start({"B", "D", "M", "--console=window"});
+  EXPECT_TRUE(eventually([&] { return shows_text(now()); }, 20));
+  key("s");
+  EXPECT_TRUE(eventually([&] { return !shows_text(now()); }, 20));
+  key("space");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  key("ctrl+minus");
+  EXPECT_TRUE(eventually([&] { return title() == "QUIRVAN - volume 90"; }, 20)) << title();
+  EXPECT_TRUE(eventually([&] { return title() == "QUIRVAN"; }, 20)) << title();
   stop();
 }
 
