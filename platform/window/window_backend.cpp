@@ -117,6 +117,10 @@ class WindowBackend final : public Backend {
   bool drain_events();
   void toggle_fullscreen();
   void toggle_recording();
+  // The title says "recording" for as long as it lasts.
+  void say_whether_recording() {
+    title_.set_standing(window_, recording_.active() ? _("recording") : "");
+  }
   void say_in_title(const std::string& message) { title_.say(window_, message, now()); }
 
   WindowOptions options_;
@@ -276,6 +280,8 @@ bool WindowBackend::create_window(int width, int height, bool fullscreen) {
     return false;
   }
   presenter_.set_hidden(false);
+  // A window made again while recording still says so.
+  say_whether_recording();
   return true;
 }
 
@@ -512,7 +518,7 @@ bool WindowBackend::handle(const SDL_Event& event) {
 
 void WindowBackend::toggle_recording() {
   say_in_title(recording_.toggle(now()));
-  title_.set_standing(window_, recording_.active() ? _("recording") : "");
+  say_whether_recording();
   // The first frame is what shows now, changed or not.
   presenter_.redraw();
 }
