@@ -27,6 +27,13 @@ std::vector<std::uint16_t> source_columns(int scale) {
   return columns;
 }
 
+// A picture's row as wide as the frame, each pixel repeated.
+const std::uint8_t* widen(const std::uint8_t* row, const std::vector<std::uint16_t>& columns,
+                          std::vector<std::uint8_t>& wide) {
+  for (std::size_t x = 0; x < columns.size(); ++x) wide[x] = row[columns[x]];
+  return wide.data();
+}
+
 }  // namespace
 
 void picture_to_bgr0(const ScreenPicture& picture, int scale, std::uint8_t* data, int linesize) {
@@ -38,6 +45,7 @@ void picture_to_bgr0(const ScreenPicture& picture, int scale, std::uint8_t* data
   }
   const std::vector<std::uint16_t> columns = source_columns(scale);
   const std::size_t row_bytes = columns.size() * 4;
+  std::vector<std::uint8_t> wide(columns.size());
   for (int y = 0; y < kScreenHeight * scale; ++y) {
     std::uint8_t* out = data + static_cast<std::ptrdiff_t>(y) * linesize;
     if (y % scale != 0) {
@@ -49,8 +57,9 @@ void picture_to_bgr0(const ScreenPicture& picture, int scale, std::uint8_t* data
       std::memset(out, 0, row_bytes);
       continue;
     }
+    if (scale > 1) source = widen(source, columns, wide);
     for (std::size_t x = 0; x < columns.size(); ++x) {
-      const std::uint32_t pixel = colours[source[columns[x]]];
+      const std::uint32_t pixel = colours[source[x]];
       std::memcpy(out + 4 * x, &pixel, 4);
     }
   }
@@ -73,6 +82,7 @@ void picture_to_yuv420(const ScreenPicture& picture, int scale, std::uint8_t* co
   }
   const std::vector<std::uint16_t> columns = source_columns(scale);
   const std::size_t width = columns.size();
+  std::vector<std::uint8_t> wide_upper(width), wide_lower(width);
   // The black above and below the text screen starts on an even row, so each
   // pair of rows is all picture or all black.
   for (int y = 0; y < kScreenHeight * scale; y += 2) {
@@ -89,9 +99,12 @@ void picture_to_yuv420(const ScreenPicture& picture, int scale, std::uint8_t* co
       std::memset(cr, 128, width / 2);
       continue;
     }
+    if (scale > 1) {
+      upper = widen(upper, columns, wide_upper);
+      lower = widen(lower, columns, wide_lower);
+    }
     for (std::size_t x = 0; x < width; x += 2) {
-      const std::uint8_t a = upper[columns[x]], b = upper[columns[x + 1]];
-      const std::uint8_t c = lower[columns[x]], d = lower[columns[x + 1]];
+      const std::uint8_t a = upper[x], b = upper[x + 1], c = lower[x], d = lower[x + 1];
       y0[x] = luma[a];
       y0[x + 1] = luma[b];
       y1[x] = luma[c];
