@@ -12,6 +12,7 @@
 
 #include "platform/backend.h"
 #include "platform/screen_picture.h"
+#include "tests/support/outputs.h"
 #include "tests/support/process.h"
 #include "tests/support/video.h"
 
@@ -166,6 +167,28 @@ TEST(VideoNames, TheEndingChoosesTheContainerInAnyCase) {
   EXPECT_EQ(pc::video_container_for("a.webm"), pc::VideoContainer::webm);
   EXPECT_EQ(pc::video_container_for("a.mkv.txt"), std::nullopt);
   EXPECT_EQ(pc::video_container_for("mkv"), std::nullopt);
+}
+
+TEST(VideoFile, TheLosslessFileIsTheSameWhateverTheThreads) {
+  const fs::path dir = support::fresh_dir("video_threads");
+  std::string bytes[2];
+  for (const int threads : {1, 4}) {
+    const fs::path path = dir / ("t" + std::to_string(threads) + ".mkv");
+    pc::VideoFile file;
+    std::string error;
+    ASSERT_TRUE(file.open(path.string(), 1, threads, 0, error)) << error;
+    for (int i = 0; i < 10; ++i) {
+      pc::ScreenPicture p = grey(static_cast<std::uint8_t>(i * 20));
+      for (std::size_t at = 0; at < p.pixels.size(); ++at)
+        p.pixels[at] = static_cast<std::uint8_t>((at * 7 + static_cast<std::size_t>(i)) % 5);
+      for (std::uint8_t c = 1; c < 5; ++c) p.colours[c] = {c, static_cast<std::uint8_t>(c * 50), 9};
+      file.show(p, ms(i * 55));
+    }
+    ASSERT_TRUE(file.close(ms(600), error)) << error;
+    bytes[threads == 1 ? 0 : 1] = support::read_file(path);
+  }
+  EXPECT_FALSE(bytes[0].empty());
+  EXPECT_TRUE(bytes[0] == bytes[1]);
 }
 
 TEST(VideoFile, ANameLikeAProtocolIsStillAFile) {
