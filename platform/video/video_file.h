@@ -1,8 +1,9 @@
-// A video file of what the screen showed and the mix played, through FFmpeg's
-// libraries. The container and its codecs follow the file's extension: .mkv
-// lossless (FFV1 and FLAC), .mp4 (H.264 and AAC), .webm (VP9 and Opus). A
-// frame is written when what shows changes, at the time it changes; the same
-// pictures and sound at the same times give the same bytes.
+// A video file of what the screen showed and the mix played. The container and
+// its codecs follow the file's extension: .mkv lossless (FFV1 and FLAC), .mp4
+// (H.264 and AAC), .webm (VP9 and Opus). A frame is written when what shows
+// changes, at the time it changes; the same pictures and sound at the same
+// times give the same bytes. The encoders are the video module's, loaded with
+// the first file.
 #pragma once
 
 #include <cstddef>
@@ -12,18 +13,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/video/video_encoder.h"
+
 namespace pc {
 
 struct ScreenPicture;
 
-enum class VideoContainer { matroska, mp4, webm };
-
 // The container a file's name asks for (its extension, in any case); none for another name.
 std::optional<VideoContainer> video_container_for(std::string_view path);
-
-// Frame times are in milliseconds, the resolution of Matroska; of two
-// pictures within the same millisecond the later one is kept.
-std::int64_t video_millisecond_of(std::uint64_t cycle);
 
 class VideoFile {
  public:
@@ -54,9 +51,8 @@ class VideoFile {
   std::uint64_t frames_written() const;
 
  private:
-  struct Encoder;
-  std::unique_ptr<Encoder> encoder_;
-  std::uint64_t frames_ = 0;
+  std::unique_ptr<VideoEncoder> encoder_;
+  bool open_ = false;
 };
 
 }  // namespace pc

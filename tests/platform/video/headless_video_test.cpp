@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -146,6 +147,41 @@ TEST(HeadlessVideo, AVideoThatCannotBeFinishedFailsTheRun) {
       support::run_script(dir, {"key s", "ticks 20", "key f10"}, "", {"--video=full.mkv"});
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.err.find("full.mkv"), std::string::npos) << r.err;
+}
+
+// The video module is found beside an installed viewer, and its absence is
+// told, the run refused, where there is none.
+TEST(VideoModule, AnInstalledViewerFindsItsOwn) {
+  const fs::path prefix = support::fresh_dir("video_prefix");
+  const std::string install = "flock '" BUILD_DIR "/install.lock' '" CMAKE_COMMAND
+                              "' --install '" BUILD_DIR "' --prefix '" +
+                              prefix.string() + "' > '" + (prefix / "install.log").string() +
+                              "' 2>&1";
+  ASSERT_EQ(std::system(install.c_str()), 0) << support::read_file(prefix / "install.log");
+  const fs::path dir = support::fixture_dir("video_installed");
+  support::write_file(dir / "script.txt", "key s\nticks 5\nkey f10\n");
+  const auto r = support::run_program((prefix / "bin" / "quirvan").string(),
+                                      {"--headless", "--script=script.txt", "--video=v.mkv"}, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(support::probe_video(dir / "v.mkv").video_codec, "ffv1");
+}
+
+TEST(VideoModule, WithoutItAVideoIsAUsageError) {
+  const fs::path dir = support::fixture_dir("video_no_module");
+  fs::create_directories(dir / "bin");
+  fs::copy_file(support::viewer_binary(), dir / "bin" / "quirvan");
+  support::write_file(dir / "script.txt", "key s\nkey f10\n");
+  const auto r = support::run_program((dir / "bin" / "quirvan").string(),
+                                      {"--headless", "--script=script.txt", "--video=v.mkv"}, dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("the video module"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("cannot be loaded"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir / "v.mkv"));
+  // Without a video the viewer needs no module.
+  EXPECT_EQ(support::run_program((dir / "bin" / "quirvan").string(),
+                                 {"--headless", "--script=script.txt"}, dir)
+                .status,
+            0);
 }
 
 }  // namespace
