@@ -1,11 +1,15 @@
 // The real main: takes the platform options out of the command line, sets up
 // the machine on one backend, then runs the system's main.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -27,6 +31,7 @@
 #include "platform/heap.h"
 #include "platform/install_paths.h"
 #include "platform/log.h"
+#include "platform/memory.h"
 #include "platform/options.h"
 #include "platform/power.h"
 #include "platform/process.h"
@@ -67,17 +72,36 @@ bool mistakes_go_in_a_box(int argc, char* argv[]) {
 }
 
 // Port: a file named on the command line that must be there to be read; its
-// absence is told before the disclaimer, not after it.
+// absence is told before the disclaimer, not after it. Only a regular file will
+// do: reading a named pipe or a device would wait for ever or never end.
 void check_readable(const char* option, const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (!fs::exists(status))
-    usage_error(i18n::format(_("quirvan: %s: no such file: %s"), option, path.c_str()));
-  if (fs::is_directory(status))
-    usage_error(i18n::format(_("quirvan: %s: %s is a folder, not a file"), option, path.c_str()));
-  if (!std::ifstream(path, std::ios::binary))
-    usage_error(i18n::format(_("quirvan: %s: cannot read %s"), option, path.c_str()));
+  // Not blocking: opening a named pipe would wait for a writer.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR)
+      usage_error(i18n::format(_("quirvan: %s: no such file: %s"), option, path.c_str()));
+    // ELOOP and the rest: the system's own words for it.
+    usage_error(i18n::format(_("quirvan: %s: cannot read %s: %s"), option, path.c_str(),
+                             std::strerror(error)));
+  }
+  struct stat status {};
+  const bool known = fstat(fd, &status) == 0;
+  const int error = errno;
+  close(fd);
+  if (!known) {
+    usage_error(i18n::format(_("quirvan: %s: cannot read %s: %s"), option, path.c_str(),
+                             std::strerror(error)));
+  }
+  const char* name = path.c_str();
+  if (S_ISDIR(status.st_mode))
+    usage_error(i18n::format(_("quirvan: %s: %s is a folder, not a file"), option, name));
+  if (S_ISFIFO(status.st_mode))
+    usage_error(i18n::format(_("quirvan: %s: %s is a named pipe, not a file"), option, name));
+  if (S_ISSOCK(status.st_mode))
+    usage_error(i18n::format(_("quirvan: %s: %s is a socket, not a file"), option, name));
+  if (!S_ISREG(status.st_mode))
+    usage_error(i18n::format(_("quirvan: %s: %s is a device, not a file"), option, name));
 }
 
 // Where the disclaimer and the farewell show: a reader who started us from a
@@ -94,10 +118,7 @@ bool console_in_window(pc::ConsoleChoice choice) {
   return isatty(STDIN_FILENO) == 0;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-  i18n::use_catalogue("quirvan");
+int run(int argc, char* argv[]) {
   tell_in_a_box = mistakes_go_in_a_box(argc, argv);
   pc::ParsedOptions parsed = pc::parse_options(argc, argv);
   if (!parsed.error.empty()) usage_error(parsed.error);
@@ -201,4 +222,18 @@ int main(int argc, char* argv[]) {
   args.push_back(nullptr);
   const int status = QUIRVAN_main(count, args.data());
   dos_exit(status);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  i18n::use_catalogue("quirvan");
+  pc::set_up_memory();
+  // Port: the host's memory refused is said and ends with a status, wherever
+  // on this thread it was refused; the system's own allocations end with theirs.
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    pc::out_of_memory(pc::Ending::machine_memory, _("the viewer"));
+  }
 }

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "authoring/utf8.h"
+#include "i18n/translate.h"
 #include "platform/cp437.h"
 
 namespace authoring {
@@ -111,10 +112,12 @@ std::string utf8_to_cp437(std::string_view text, const std::string& file, int fi
       throw TextError(file, fault->line, fault->column, fault->what);
     }
     if (c == 0)
-      throw TextError(file, line, column, "a 0 character; the viewer would end the text there");
+      throw TextError(file, line, column, _("a 0 character; the viewer would end the text there"));
     const auto code = cp437_from_unicode(c);
     if (!code)
-      throw TextError(file, line, column, describe_code_point(c) + " has no code page 437 form");
+      throw TextError(
+          file, line, column,
+          i18n::format(_("%s has no code page 437 form"), describe_code_point(c).c_str()));
     out += static_cast<char>(*code);
     if (c == U'\n') {
       ++line;

@@ -5,13 +5,13 @@
 
 #include "authoring/palette.h"
 #include "authoring/xmi.h"
+#include "i18n/translate.h"
 
 namespace authoring {
 namespace {
 
 constexpr std::size_t kTitlePixels = std::size_t{kTitleWidth} * kTitleHeight;
 constexpr std::size_t kBmpHeaderBytes = 14 + 40 + 1024;
-constexpr std::size_t kCaptionBytes = 70;
 constexpr std::size_t kReservedBytes = 8;
 constexpr std::uint8_t kStoredLineFeed = 0xFF - '\n';
 constexpr std::uint8_t kStoredReturn = 0xFF - '\r';
@@ -130,8 +130,11 @@ Bytes write_issue(const Issue& issue, Layout* layout) {
     Place p{here(out), 0};
     append_complemented(out, section.article);
     append_complemented(out, std::string_view("\0", 1));
+    append_complemented(out, section.article_rest);
     // The viewer reads 16-bit words: an odd last byte would never be read.
-    if ((out.size() - p.at) % 2 != 0) append_complemented(out, std::string_view("\0", 1));
+    // What follows the text is kept as it was, its length too.
+    if ((out.size() - p.at) % 2 != 0 && section.article_rest.empty())
+      append_complemented(out, std::string_view("\0", 1));
     p.length = here(out) - p.at;
     articles.push_back(p);
     where.articles.push_back(p.at);
@@ -165,8 +168,10 @@ Bytes write_issue(const Issue& issue, Layout* layout) {
     out[at + 8] = static_cast<std::uint8_t>(section.music_file);
     out[at + 9] = static_cast<std::uint8_t>(section.sequence);
     // A fixture may fill all 70 bytes and leave the caption without its 0.
-    const std::size_t n = std::min(section.caption.size(), kCaptionBytes);
-    std::copy_n(section.caption.begin(), n, out.begin() + static_cast<std::ptrdiff_t>(at + 10));
+    std::string field = section.caption;
+    if (!section.caption_rest.empty()) field += '\0' + section.caption_rest;
+    const std::size_t n = std::min(field.size(), kCaptionFieldBytes);
+    std::copy_n(field.begin(), n, out.begin() + static_cast<std::ptrdiff_t>(at + 10));
   }
   if (layout != nullptr) *layout = std::move(where);
   return out;
@@ -183,8 +188,10 @@ class Reader {
   std::span<const std::uint8_t> range(const std::string& what, std::uint64_t at,
                                       std::uint64_t length) {
     if (at + length > file_.size()) {
-      fault(what + ": position " + std::to_string(at) + " + length " + std::to_string(length) +
-            " runs past the end of the file (" + std::to_string(file_.size()) + " bytes)");
+      fault(i18n::format(_("%s: position %llu + length %llu runs past the end of the file (%zu "
+                           "bytes)"),
+                         what.c_str(), static_cast<unsigned long long>(at),
+                         static_cast<unsigned long long>(length), file_.size()));
       return {};
     }
     return file_.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(length));
@@ -201,30 +208,31 @@ void read_sound(Reader& in, const std::string& what, std::uint32_t at, std::uint
                 Bytes& out) {
   const auto data = in.range(what, at, length);
   out.assign(data.begin(), data.end());
-  if (length == 0) in.fault(what + ": length 0 (the viewer cannot allocate its buffer)");
+  if (length == 0)
+    in.fault(i18n::format(_("%s: length 0 (the viewer cannot allocate its buffer)"), what.c_str()));
   if (length > 0xFFFF) {
-    in.fault(what + ": length " + std::to_string(length) + " is 64 KiB or more (at most 65535)");
+    in.fault(
+        i18n::format(_("%s: length %u is 64 KiB or more (at most 65535)"), what.c_str(), length));
   }
 }
 
 std::string phrase_line(Reader& in, std::span<const std::uint8_t> file, std::size_t k,
                         std::uint32_t at) {
-  const std::string what = "phrase " + std::to_string(k);
   if (at >= file.size()) {
-    in.fault(what + ": position " + std::to_string(at) + " is past the end of the file (" +
-             std::to_string(file.size()) + " bytes)");
+    in.fault(i18n::format(_("phrase %zu: position %u is past the end of the file (%zu bytes)"), k,
+                          at, file.size()));
     return {};
   }
   const auto window = file.subspan(at, std::min(kMaxPhraseBytes, file.size() - at));
   const auto lf = std::find(window.begin(), window.end(), kStoredLineFeed);
   if (lf == window.end()) {
-    in.fault(what + " at " + std::to_string(at) + ": no CR LF within " +
-             std::to_string(kMaxPhraseBytes) + " bytes");
+    in.fault(
+        i18n::format(_("phrase %zu at %u: no CR LF within %zu bytes"), k, at, kMaxPhraseBytes));
     return complemented(window);
   }
   const auto length = static_cast<std::size_t>(lf - window.begin());
   if (length == 0 || window[length - 1] != kStoredReturn) {
-    in.fault(what + " at " + std::to_string(at) + ": line feed without its carriage return");
+    in.fault(i18n::format(_("phrase %zu at %u: line feed without its carriage return"), k, at));
     // The viewer puts the text's 0 over the byte before the line feed.
     return complemented(window.first(length == 0 ? 0 : length - 1));
   }
@@ -236,8 +244,9 @@ std::string read_phrase(Reader& in, std::span<const std::uint8_t> file, std::siz
                         std::uint32_t at) {
   std::string phrase = phrase_line(in, file, k, at);
   if (const auto zero = phrase.find('\0'); zero != std::string::npos) {
-    in.fault("phrase " + std::to_string(k) + " at " + std::to_string(at) + ": a 0 byte after " +
-             std::to_string(zero) + " characters ends what the viewer shows");
+    in.fault(i18n::format(_("phrase %zu at %u: a 0 byte after %zu characters ends what the "
+                            "viewer shows"),
+                          k, at, zero));
     phrase.resize(zero);
   }
   return phrase;
@@ -250,29 +259,31 @@ ReadResult read_issue(std::span<const std::uint8_t> file) {
   Reader in(file, result.faults);
   Issue& issue = result.issue;
   if (file.size() < 4) {
-    in.fault("the file is " + std::to_string(file.size()) +
-             " bytes long, too short for the index position");
+    in.fault(i18n::format(_("the file is %zu bytes long, too short for the index position"),
+                          file.size()));
     return result;
   }
   const std::uint32_t index = get32(file, 0);
-  const auto idx = in.range("index", index, kIndexBytes);
+  const auto idx = in.range(_("index"), index, kIndexBytes);
   if (idx.empty()) return result;
 
-  read_sound(in, "opening sound", 4, get32(idx, 0), issue.sounds.opening);
-  read_sound(in, "farewell sound", get32(idx, 4), get32(idx, 8), issue.sounds.farewell);
-  read_sound(in, "section-enter sound", get32(idx, 12), get32(idx, 16), issue.sounds.section_enter);
-  read_sound(in, "section-exit sound", get32(idx, 20), get32(idx, 24), issue.sounds.section_exit);
-  read_sound(in, "flash sound", get32(idx, 28), get32(idx, 32), issue.sounds.flash);
+  read_sound(in, _("opening sound"), 4, get32(idx, 0), issue.sounds.opening);
+  read_sound(in, _("farewell sound"), get32(idx, 4), get32(idx, 8), issue.sounds.farewell);
+  read_sound(in, _("section-enter sound"), get32(idx, 12), get32(idx, 16),
+             issue.sounds.section_enter);
+  read_sound(in, _("section-exit sound"), get32(idx, 20), get32(idx, 24),
+             issue.sounds.section_exit);
+  read_sound(in, _("flash sound"), get32(idx, 28), get32(idx, 32), issue.sounds.flash);
 
   std::array<int, 10> sequences{};
   for (std::size_t n = 0; n < 10; ++n) {
     const std::uint32_t at = get32(idx, 36 + 4 * n), length = get32(idx, 76 + 4 * n);
     if (length == 0) continue;  // absent
-    const std::string what = "music file " + std::to_string(n);
+    const std::string what = i18n::format(_("music file %zu"), n);
     const auto data = in.range(what, at, length);
     issue.music[n].assign(data.begin(), data.end());
     if (length >= 0x10000) {
-      in.fault(what + ": length " + std::to_string(length) + " is 64 KiB or more");
+      in.fault(i18n::format(_("%s: length %u is 64 KiB or more"), what.c_str(), length));
     }
     if (data.empty()) continue;
     const XmiImage image = parse_xmi(data);
@@ -280,14 +291,14 @@ ReadResult read_issue(std::span<const std::uint8_t> file) {
     sequences[n] = static_cast<int>(image.sequences.size());
   }
 
-  if (issue.music[0].empty()) in.fault("music file 0, the menu's, is absent");
+  if (issue.music[0].empty()) in.fault(_("music file 0, the menu's, is absent"));
 
   const std::uint32_t bmp = get32(idx, 116);
   if (bmp == 0 && get32(idx, 120) == 0) {
-    in.fault("no title picture (its position and length are 0)");
+    in.fault(_("no title picture (its position and length are 0)"));
   } else {
     const auto pixels =
-        in.range("title picture", std::uint64_t{bmp} + kBmpHeaderBytes, kTitlePixels);
+        in.range(_("title picture"), std::uint64_t{bmp} + kBmpHeaderBytes, kTitlePixels);
     if (!pixels.empty()) {
       issue.title.resize(kTitlePixels);
       for (std::size_t row = 0; row < kTitleHeight; ++row) {
@@ -300,7 +311,7 @@ ReadResult read_issue(std::span<const std::uint8_t> file) {
 
   const std::uint32_t phrases = get16(idx, 124);
   if (phrases == 0 || phrases > kMaxPhrases) {
-    in.fault("phrase count " + std::to_string(phrases) + " is outside 1 to 256");
+    in.fault(i18n::format(_("phrase count %u is outside 1 to 256"), phrases));
   }
   for (std::size_t k = 0; k < std::min<std::size_t>(phrases, kMaxPhrases); ++k) {
     issue.phrases.push_back(read_phrase(in, file, k, get32(idx, 126 + 4 * k)));
@@ -308,54 +319,72 @@ ReadResult read_issue(std::span<const std::uint8_t> file) {
 
   const std::uint32_t count = get16(idx, 1150);
   if (count == 0 || count > kMaxSections) {
-    in.fault("section count " + std::to_string(count) + " is outside 1 to 128");
+    in.fault(i18n::format(_("section count %u is outside 1 to 128"), count));
   }
   const std::uint64_t table = std::uint64_t{index} + kIndexBytes + kReservedBytes;
   std::size_t readable = count;
   if (table + std::uint64_t{count} * kSectionBytes > file.size()) {
     readable = table >= file.size() ? 0 : (file.size() - table) / kSectionBytes;
-    in.fault("section table at " + std::to_string(table) + ": " + std::to_string(count) +
-             " sections run past the end of the file; " + std::to_string(readable) + " readable");
+    in.fault(i18n::format(_("section table at %llu: %u sections run past the end of the file; "
+                            "%zu readable"),
+                          static_cast<unsigned long long>(table), count, readable));
   }
   for (std::size_t k = 0; k < readable; ++k) {
     const auto rec =
         file.subspan(static_cast<std::size_t>(table + k * kSectionBytes), kSectionBytes);
-    const std::string what = "section " + std::to_string(k);
+    const std::string what = i18n::format(_("section %zu"), k);
     Section section;
     section.music_file = static_cast<std::int8_t>(rec[8]);
     section.sequence = static_cast<std::int8_t>(rec[9]);
-    const auto caption = rec.subspan(10, kCaptionBytes);
+    const auto caption = rec.subspan(10, kCaptionFieldBytes);
     const auto end = std::find(caption.begin(), caption.end(), 0);
-    if (end == caption.end()) in.fault(what + ": caption without its 0 byte");
+    if (end == caption.end()) {
+      in.fault(i18n::format(_("%s: caption without its 0 byte"), what.c_str()));
+    } else {
+      auto last = caption.end();
+      while (last != end && *(last - 1) == 0) --last;
+      section.caption_rest.assign(end + 1 > last ? last : end + 1, last);
+    }
     section.caption.assign(caption.begin(), end);
 
     const std::uint32_t at = get32(rec, 0), length = get32(rec, 4);
     if (length > kMaxArticleBytes) {
-      in.fault(what + ": article of " + std::to_string(length) + " bytes is longer than " +
-               std::to_string(kMaxArticleBytes));
+      in.fault(i18n::format(_("%s: article of %u bytes is longer than %zu"), what.c_str(), length,
+                            kMaxArticleBytes));
     }
     // The viewer reads whole 16-bit words: an odd last byte is never read.
-    const auto stored = in.range(what + " article", at, length & ~std::uint32_t{1});
+    const auto stored =
+        in.range(i18n::format(_("%s article"), what.c_str()), at, length & ~std::uint32_t{1});
     const std::string text = complemented(stored);
     const auto zero = text.find('\0');
     if (zero == std::string::npos) {
-      if (length >= 2 && !stored.empty()) in.fault(what + ": article without its 0 byte");
+      if (length >= 2 && !stored.empty())
+        in.fault(i18n::format(_("%s: article without its 0 byte"), what.c_str()));
       if (length < 2)
-        in.fault(what + ": article of length " + std::to_string(length) + " holds no text");
+        in.fault(i18n::format(_("%s: article of length %u holds no text"), what.c_str(), length));
       section.article = text;
     } else {
       section.article = text.substr(0, zero);
+      // The rest as the file holds it, to the length, an odd last byte too.
+      const auto held =
+          std::uint64_t{at} + length <= file.size() ? file.subspan(at, length) : stored;
+      std::string rest = complemented(held).substr(zero + 1);
+      if (rest == std::string_view("\0", 1) && zero % 2 == 0) rest.clear();  // the writer's pad
+      section.article_rest = std::move(rest);
     }
 
     if (section.music_file < 0 || section.music_file > 9) {
-      in.fault(what + ": music file " + std::to_string(section.music_file) + " is outside 0 to 9");
+      in.fault(
+          i18n::format(_("%s: music file %d is outside 0 to 9"), what.c_str(), section.music_file));
     } else if (const int n = section.music_file; issue.music[n].empty()) {
       // The viewer loads the file even for silence, and a length of 0 ends it.
-      in.fault(what + ": music file " + std::to_string(n) + " is absent");
+      in.fault(i18n::format(_("%s: music file %d is absent"), what.c_str(), n));
     } else if (section.sequence != 9 &&
                (section.sequence < 0 || section.sequence >= sequences[n])) {
-      in.fault(what + ": sequence " + std::to_string(section.sequence) + " is not in music file " +
-               std::to_string(n) + " (" + std::to_string(sequences[n]) + " sequences)");
+      in.fault(
+          i18n::format(P_("%s: sequence %d is not in music file %d (%d sequence)",
+                          "%s: sequence %d is not in music file %d (%d sequences)", sequences[n]),
+                       what.c_str(), section.sequence, n, sequences[n]));
     }
     issue.sections.push_back(std::move(section));
   }

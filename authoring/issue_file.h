@@ -26,7 +26,17 @@ struct Section {
   std::string article;         // decoded text in code page 437, without its 0 byte
   std::int8_t music_file = 0;  // 0 to 9
   std::int8_t sequence = 0;    // 9 = no music
+  // What a file can hold that the viewer never shows, kept so that it comes
+  // back: the caption's field after its 0, up to its last byte that is not 0
+  // (a caption written over a longer one leaves the longer one's end), and the
+  // article's bytes after its 0, decoded, up to its length (but the one 0 that
+  // only makes the length even, which the writer adds itself).
+  std::string caption_rest = {};
+  std::string article_rest = {};
 };
+
+// The caption's field in the section record, its 0 included.
+constexpr std::size_t kCaptionFieldBytes = 70;
 
 // The five sound effects: raw unsigned 8-bit samples at 11,025 Hz.
 struct Sounds {

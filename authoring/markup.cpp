@@ -7,6 +7,7 @@
 
 #include "authoring/palette.h"
 #include "authoring/utf8.h"
+#include "i18n/translate.h"
 
 namespace authoring {
 namespace {
@@ -14,6 +15,7 @@ namespace {
 constexpr char kEscape = '\xFE';
 constexpr std::size_t kEscapeBytes = 5;  // FEh, 'C', three digits
 constexpr int kDefaultColour = 193;      // NEGROG: each drawing of the window starts in it
+constexpr char kStandIn = '?';           // for a character that cannot be read
 
 bool is_escape(std::string_view t, std::size_t at) {
   return at + 1 < t.size() && t[at] == kEscape && (t[at + 1] == 'C' || t[at + 1] == 'c');
@@ -195,22 +197,23 @@ void check_widths(const Placed& in, const std::string& file, bool keep_long_line
   std::size_t start = 0, over = std::string::npos;
   auto finish = [&](std::size_t at) {
     if (width > kLineColumns && keep_long_lines) {
-      out.warnings.push_back(where(start) + "line of " + std::to_string(width) +
-                             " characters restarts at " + std::to_string(kLineColumns + 1) +
-                             "; only its last " + std::to_string(width % (kLineColumns + 1)) +
-                             " are drawn");
+      out.warnings.push_back(
+          where(start) +
+          i18n::format(_("line of %d characters restarts at %d; only its last %d are drawn"), width,
+                       kLineColumns + 1, width % (kLineColumns + 1)));
     } else if (width > kLineColumns) {
       // Every 81st character empties the line: only what follows the last one shows.
       const Where w = in.from[over];
-      out.errors.emplace_back(file, w.line, w.column,
-                              "line of " + std::to_string(width) + " characters restarts at " +
-                                  std::to_string(kLineColumns + 1) + "; only its last " +
-                                  std::to_string(width % (kLineColumns + 1)) +
-                                  " are drawn (break it, or let the manifest reflow the article)");
+      out.errors.emplace_back(
+          file, w.line, w.column,
+          i18n::format(_("line of %d characters restarts at %d; only its last %d are drawn (break "
+                         "it, or let the manifest reflow the article)"),
+                       width, kLineColumns + 1, width % (kLineColumns + 1)));
     } else if (width > kWindowColumns) {
-      out.warnings.push_back(where(start) + "line of " + std::to_string(width) +
-                             " characters is wider than the window shows (" +
-                             std::to_string(kWindowColumns) + ")");
+      out.warnings.push_back(
+          where(start) +
+          i18n::format(_("line of %d characters is wider than the window shows (%d)"), width,
+                       kWindowColumns));
     }
     width = 0;
     start = at + 1;
@@ -226,17 +229,17 @@ void check_widths(const Placed& in, const std::string& file, bool keep_long_line
       at += kEscapeBytes;
       if (at >= text.size()) {
         out.warnings.push_back(where(text.size() - 1) +
-                               "a colour escape at the end needs a character after it");
+                               _("a colour escape at the end needs a character after it"));
         break;
       }
       if (text[at] == '\n') {
         out.warnings.push_back(where(at) +
-                               "a line end right after a colour escape is drawn as a glyph and "
-                               "does not end the line");
+                               _("a line end right after a colour escape is drawn as a glyph and "
+                                 "does not end the line"));
       } else if (text[at] == '\t') {
         out.warnings.push_back(where(at) +
-                               "a tab right after a colour escape is drawn as the glyph \u25CB, "
-                               "not as 8 spaces (put the colour after the tab)");
+                               _("a tab right after a colour escape is drawn as the glyph \u25CB, "
+                                 "not as 8 spaces (put the colour after the tab)"));
       }
       count(at, true);
       continue;
@@ -256,40 +259,49 @@ void check_widths(const Placed& in, const std::string& file, bool keep_long_line
 void check_colour_runs(const Placed& in, const std::string& file, Article& out) {
   const std::vector<Line> lines = lines_of(in.bytes);
   int carried = kDefaultColour;
-  std::size_t set_line = 0, first_lost = 0, last_lost = 0;
+  // Where the colour was set and the first and last byte it is lost on: a
+  // reflowed line may start on one line of the file and end on another.
+  std::size_t set_at = 0, first_lost = 0, last_lost = 0;
   bool lost = false;
   auto report = [&] {
     if (!lost) return;
-    const int set = in.from[lines[set_line].begin].line;
-    const int a = in.from[lines[first_lost].begin].line, b = in.from[lines[last_lost].begin].line;
+    const int set = in.from[set_at].line;
+    const int a = in.from[first_lost].line, b = in.from[last_lost].line;
+    const std::string colour = colour_name(carried);
     out.warnings.push_back(
-        file + ":" + std::to_string(a) + ": the colour " + colour_name(carried) + " set on line " +
-        std::to_string(set) + " colours line" + (a == b ? " " : "s ") + std::to_string(a) +
-        (a == b ? "" : " to " + std::to_string(b)) + " only while line " + std::to_string(set) +
-        " is in the window; scrolled past it, " + (a == b ? "it is" : "they are") +
-        " drawn in NEGROG (give the colour again on each line, or set repeat_color = true in the "
-        "manifest)");
+        file + ":" + std::to_string(a) + ": " +
+        (a == b ? i18n::format(_("the colour %s set on line %d colours line %d only while line %d "
+                                 "is in the window; scrolled past it, it is drawn in NEGROG (give "
+                                 "the colour again on each line, or set repeat_color = true in "
+                                 "the manifest)"),
+                               colour.c_str(), set, a, set)
+                : i18n::format(_("the colour %s set on line %d colours lines %d to %d only while "
+                                 "line %d is in the window; scrolled past it, they are drawn in "
+                                 "NEGROG (give the colour again on each line, or set repeat_color "
+                                 "= true in the manifest)"),
+                               colour.c_str(), set, a, b, set)));
     lost = false;
   };
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    const Line& l = lines[k];
+  for (const Line& l : lines) {
     int last = -1;
+    std::size_t last_at = 0;
     for (std::size_t at = l.begin; at < l.end; ++at) {
       if (is_escape(in.bytes, at) && at + kEscapeBytes <= in.bytes.size()) {
         last = escape_colour(in.bytes, at);
+        last_at = at;
         at += kEscapeBytes;
       }
     }
     if (last >= 0) {
       report();
       carried = last;
-      set_line = k;
+      set_at = last_at;
       continue;
     }
     const std::string_view text(in.bytes.data() + l.begin, l.end - l.begin);
     if (carried != kDefaultColour && !blank(text)) {
-      if (!lost) first_lost = k;
-      last_lost = k;
+      if (!lost) first_lost = l.begin;
+      last_lost = l.end - 1;
       lost = true;
     }
   }
@@ -314,11 +326,15 @@ Article read_article_markup(std::string_view utf8, const std::string& file,
     if (starts_as_utf16(utf8)) return out;
   }
   std::size_t at = 0;
-  while (at < utf8.size()) {
+  // Past the limit nothing more is wanted: the errors still to come lie further on.
+  while (at < utf8.size() && out.errors.size() <= options.max_errors) {
     const int col = column;
     char32_t c = 0;
     if (!next_code_point(utf8, at, c)) {
-      ++at, ++column;  // reported once above
+      // Reported once above; a stand-in keeps the line's width for the
+      // messages that count it, which name the file's own columns.
+      put(kStandIn, col);
+      ++at, ++column;
       continue;
     }
     ++column;
@@ -331,12 +347,14 @@ Article read_article_markup(std::string_view utf8, const std::string& file,
       ++at, ++column;
       put('}', col);
     } else if (c == U'}') {
-      error(col, "a lone '}': write '}}' for a brace");
+      error(col, _("a lone '}': write '}}' for a brace"));
+      put('}', col);
     } else if (c == U'{') {
       const std::size_t close = utf8.find('}', at);
       const std::size_t newline = utf8.find('\n', at);
       if (close == std::string_view::npos || close > newline) {
-        error(col, "'{' without its '}': write '{{' for a brace");
+        error(col, _("'{' without its '}': write '{{' for a brace"));
+        put('{', col);
         continue;
       }
       const std::string_view tag = utf8.substr(at, close - at);
@@ -344,7 +362,8 @@ Article read_article_markup(std::string_view utf8, const std::string& file,
       at = close + 1;
       constexpr std::string_view kColor = "color ";
       if (tag.substr(0, kColor.size()) != kColor) {
-        error(col, "unknown markup '{" + std::string(tag) + "}'; expected {color NAME}");
+        error(col, i18n::format(_("unknown markup '{%s}'; expected {color NAME}"),
+                                std::string(tag).c_str()));
         continue;
       }
       std::string_view name = tag.substr(kColor.size());
@@ -352,8 +371,10 @@ Article read_article_markup(std::string_view utf8, const std::string& file,
       while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
       const int n = colour_number(name);
       if (n < 0) {
-        error(col, "unknown colour '" + std::string(name) +
-                       "'; use NEGROG BLANCOG ROJO VERDE AZUL AMARILLO NEGRO or 0 to 255");
+        error(col,
+              i18n::format(_("unknown colour '%s'; use NEGROG BLANCOG ROJO VERDE AZUL AMARILLO "
+                             "NEGRO or 0 to 255"),
+                           std::string(name).c_str()));
         continue;
       }
       const char digits[] = {kEscape, 'C', static_cast<char>('0' + n / 100),
@@ -361,10 +382,13 @@ Article read_article_markup(std::string_view utf8, const std::string& file,
       for (char d : digits) put(d, col);
     } else if (c == 0 || c == U'○' || c == U'◙') {
       // Their codes 00h, 09h and 0Ah end the text, make a tab and end the line.
-      error(col, describe_code_point(c) + " cannot stand in an article: its code " +
-                     (c == 0      ? "ends the text"
-                      : c == U'○' ? "is a tab"
-                                  : "ends the line"));
+      const std::string glyph = describe_code_point(c);
+      error(col, i18n::format(c == 0 ? _("%s cannot stand in an article: its code ends the text")
+                              : c == U'○' ? _("%s cannot stand in an article: its code is a tab")
+                                          : _("%s cannot stand in an article: its code ends the "
+                                              "line"),
+                              glyph.c_str()));
+      put(kStandIn, col);
     } else if (const auto code = cp437_from_unicode(c)) {
       put(static_cast<char>(*code), col);
       if (c == U'\n') {
@@ -372,7 +396,8 @@ Article read_article_markup(std::string_view utf8, const std::string& file,
         column = 1;
       }
     } else {
-      error(col, describe_code_point(c) + " has no code page 437 form");
+      error(col, i18n::format(_("%s has no code page 437 form"), describe_code_point(c).c_str()));
+      put(kStandIn, col);
     }
   }
   if (options.reflow_width > 0) placed = reflow(placed, options.reflow_width);
@@ -385,6 +410,11 @@ Article read_article_markup(std::string_view utf8, const std::string& file,
                    [](const TextError& a, const TextError& b) {
                      return a.line() != b.line() ? a.line() < b.line() : a.column() < b.column();
                    });
+  if (out.errors.size() > options.max_errors) {
+    out.errors.erase(out.errors.begin() + static_cast<std::ptrdiff_t>(options.max_errors),
+                     out.errors.end());
+    out.more_errors = true;
+  }
   out.text = std::move(placed.bytes);
   return out;
 }

@@ -2,6 +2,7 @@
 // code page 437 text the viewer renders (FEh 'C' nnn colour escapes).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,12 +24,16 @@ struct ArticleOptions {
   // Lines of more than 80 characters are warned about, not refused: for
   // stored issues that hold them, so that they build back as they were.
   bool keep_long_lines = false;
+  // The reading stops once more errors than this are found: the first ones,
+  // by place in the file, are kept and `more_errors` says there are others.
+  std::size_t max_errors = SIZE_MAX;
 };
 
 struct Article {
   std::string text;                   // code page 437, without its 0 byte
   std::vector<std::string> warnings;  // "file:line: ..." each
-  std::vector<TextError> errors;      // every one, in the order met
+  std::vector<TextError> errors;      // every one up to max_errors, in the file's order
+  bool more_errors = false;           // more than max_errors
 };
 
 // Never throws: what cannot be read is left out and listed in `errors`.

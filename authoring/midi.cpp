@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "authoring/xmi.h"
+#include "i18n/translate.h"
 
 namespace authoring {
 namespace {
@@ -41,10 +42,11 @@ class SmfReader {
   SmfReader(Span in, const std::string& name) : in_(in), name_(name) {}
 
   [[noreturn]] void fail(const std::string& what) const {
-    throw std::runtime_error(name_ + ": not a usable Standard MIDI file: " + what);
+    throw std::runtime_error(
+        i18n::format(_("%s: not a usable Standard MIDI file: %s"), name_.c_str(), what.c_str()));
   }
   std::uint32_t be(std::size_t at, int bytes) const {
-    if (at + static_cast<std::size_t>(bytes) > in_.size()) fail("it ends early");
+    if (at + static_cast<std::size_t>(bytes) > in_.size()) fail(_("it ends early"));
     std::uint32_t v = 0;
     for (int i = 0; i < bytes; ++i) v = v << 8 | in_[at + static_cast<std::size_t>(i)];
     return v;
@@ -52,12 +54,12 @@ class SmfReader {
   std::uint32_t quantity(std::size_t& at, std::size_t end) const {
     std::uint32_t v = 0;
     for (int n = 0; n < 4; ++n) {
-      if (at >= end) fail("a variable-length number runs past its track");
+      if (at >= end) fail(_("a variable-length number runs past its track"));
       const std::uint8_t b = in_[at++];
       v = v << 7 | (b & 0x7F);
       if ((b & 0x80) == 0) return v;
     }
-    fail("a variable-length number is longer than 4 bytes");
+    fail(_("a variable-length number is longer than 4 bytes"));
   }
 
   SmfTrack track(std::size_t at, std::size_t end, std::size_t& order) const {
@@ -67,14 +69,15 @@ class SmfReader {
     while (at < end) {
       tick += quantity(at, end);
       if (tick > kMaxTicks)
-        fail("its delays add up to more than " + std::to_string(kMaxTicks) + " ticks");
-      if (at >= end) fail("a track ends inside an event");
+        fail(i18n::format(_("its delays add up to more than %llu ticks"),
+                          static_cast<unsigned long long>(kMaxTicks)));
+      if (at >= end) fail(_("a track ends inside an event"));
       SmfEvent e;
       e.tick = tick;
       e.order = order++;
       std::uint8_t status = in_[at];
       if (status < 0x80) {
-        if (running == 0) fail("a data byte without a status byte");
+        if (running == 0) fail(_("a data byte without a status byte"));
         status = running;
       } else {
         ++at;
@@ -82,26 +85,26 @@ class SmfReader {
       e.status = status;
       std::size_t n = 0;
       if (status == 0xFF) {
-        if (at >= end) fail("a meta event is cut short");
+        if (at >= end) fail(_("a meta event is cut short"));
         e.data.push_back(in_[at++]);
         n = quantity(at, end);
       } else if (status == 0xF0 || status == 0xF7) {
         n = quantity(at, end);
       } else if (status >= 0xF0) {
-        fail("status byte " + std::to_string(status) + " inside a track");
+        fail(i18n::format(_("status byte %d inside a track"), status));
       } else {
         running = status;
         n = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
       }
-      if (at + n > end) fail("an event runs past its track");
+      if (at + n > end) fail(_("an event runs past its track"));
       const Span data = in_.subspan(at, n);
       // XMI has no room for them: the music driver would read them as status bytes.
       const auto bad =
           std::find_if(data.begin(), data.end(), [](std::uint8_t b) { return b >= 0x80; });
       if (status < 0xF0 && bad != data.end()) {
         const auto offset = at + static_cast<std::size_t>(bad - data.begin());
-        fail("data byte " + hex(*bad, 2) + " at offset " + std::to_string(offset) +
-             " after status " + hex(status, 2) + " (data bytes stop at 7Fh)");
+        fail(i18n::format(_("data byte %s at offset %zu after status %s (data bytes stop at 7Fh)"),
+                          hex(*bad, 2).c_str(), offset, hex(status, 2).c_str()));
       }
       e.data.insert(e.data.end(), data.begin(), data.end());
       at += n;
@@ -242,9 +245,10 @@ Bytes sequence_from(const std::vector<SmfEvent>& merged, std::uint64_t end_tick,
   }
   size += wait_bytes(end - at);
   if (size > kMaxXmiBytes) {
-    in.fail("it lasts " + std::to_string(end / kXmiIntervalsPerSecond) + " s; as XMI it takes " +
-            std::to_string(size) + " bytes, over the " + std::to_string(kMaxXmiBytes) +
-            " the viewer loads");
+    in.fail(i18n::format(_("it lasts %llu s; as XMI it takes %llu bytes, over the %zu the viewer "
+                           "loads"),
+                         static_cast<unsigned long long>(end / kXmiIntervalsPerSecond),
+                         static_cast<unsigned long long>(size), kMaxXmiBytes));
   }
 
   Bytes evnt;
@@ -274,15 +278,15 @@ void put_be32(Bytes& out, std::size_t v) {
 
 std::vector<Bytes> xmi_events_from_smf(Span smf, const std::string& name) {
   SmfReader in(smf, name);
-  if (smf.size() < 14 || std::memcmp(smf.data(), "MThd", 4) != 0) in.fail("no MThd header");
+  if (smf.size() < 14 || std::memcmp(smf.data(), "MThd", 4) != 0) in.fail(_("no MThd header"));
   const std::uint32_t header = in.be(4, 4);
-  if (header < 6) in.fail("its header is too short");
+  if (header < 6) in.fail(_("its header is too short"));
   const std::uint32_t format = in.be(8, 2), count = in.be(10, 2);
   const auto division = static_cast<std::uint16_t>(in.be(12, 2));
-  if (format > 2) in.fail("format " + std::to_string(format));
-  if (division == 0) in.fail("a time division of 0");
+  if (format > 2) in.fail(i18n::format(_("format %u"), format));
+  if (division == 0) in.fail(_("a time division of 0"));
   if ((division & 0x8000) != 0 && (division & 0xFF) == 0)
-    in.fail("an SMPTE division of 0 ticks a frame");
+    in.fail(_("an SMPTE division of 0 ticks a frame"));
   std::vector<SmfTrack> tracks;
   std::size_t order = 0;
   for (std::size_t at = 8 + header; at + 8 <= smf.size() && tracks.size() < count;) {
@@ -291,7 +295,7 @@ std::vector<Bytes> xmi_events_from_smf(Span smf, const std::string& name) {
     if (std::memcmp(&smf[at], "MTrk", 4) == 0) tracks.push_back(in.track(at + 8, end, order));
     at = end;
   }
-  if (tracks.empty()) in.fail("no tracks");
+  if (tracks.empty()) in.fail(_("no tracks"));
 
   std::vector<Bytes> sequences;
   auto merge = [&](std::span<const SmfTrack> group) {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <memory>
 
+#include "i18n/translate.h"
+
 namespace authoring {
 namespace {
 
@@ -17,14 +19,16 @@ namespace {
 std::string seconds(std::size_t samples) {
   const auto tenths =
       static_cast<long>(std::lround(static_cast<double>(samples) * 10 / kSoundRate));
-  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
+  // TRANSLATORS: seconds with one decimal, as in "2.5 s".
+  return i18n::format(_("%ld.%ld s"), tenths / 10, tenths % 10);
 }
 
 [[noreturn]] void too_long(const std::string& name, std::size_t n) {
-  fail(name, "the sound is " + std::to_string(n) + " samples (" + seconds(n) + ") at 11025 Hz, " +
-                 std::to_string(n - kMaxSoundSamples) + " samples (" +
-                 seconds(n - kMaxSoundSamples) + ") too long; at most 65535 (" +
-                 seconds(kMaxSoundSamples) + ")");
+  fail(name,
+       i18n::format(_("the sound is %zu samples (%s) at 11025 Hz, %zu samples (%s) too "
+                      "long; at most 65535 (%s)"),
+                    n, seconds(n).c_str(), n - kMaxSoundSamples,
+                    seconds(n - kMaxSoundSamples).c_str(), seconds(kMaxSoundSamples).c_str()));
 }
 
 }  // namespace
@@ -50,11 +54,11 @@ std::vector<std::uint8_t> convert_samples(std::span<const float> frames, int cha
     job.output_frames = static_cast<long>(out.size());
     job.src_ratio = ratio;
     const int err = src_simple(&job, SRC_SINC_BEST_QUALITY, 1);
-    if (err != 0) fail(name, std::string("cannot resample: ") + src_strerror(err));
+    if (err != 0) fail(name, i18n::format(_("cannot resample: %s"), src_strerror(err)));
     out.resize(static_cast<std::size_t>(job.output_frames_gen));
     mono = std::move(out);
   }
-  if (mono.empty()) fail(name, "the sound has no samples");
+  if (mono.empty()) fail(name, _("the sound has no samples"));
   if (mono.size() > kMaxSoundSamples) too_long(name, mono.size());
   std::vector<std::uint8_t> samples(mono.size());
   for (std::size_t i = 0; i < mono.size(); ++i) {
@@ -69,8 +73,8 @@ std::vector<std::uint8_t> convert_sound(const std::string& path) {
   SF_INFO info{};
   std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(sf_open(path.c_str(), SFM_READ, &info),
                                                    sf_close);
-  if (!file) fail(path, std::string("cannot read the sound: ") + sf_strerror(nullptr));
-  if (info.channels <= 0 || info.samplerate <= 0) fail(path, "the sound has no channels");
+  if (!file) fail(path, i18n::format(_("cannot read the sound: %s"), sf_strerror(nullptr)));
+  if (info.channels <= 0 || info.samplerate <= 0) fail(path, _("the sound has no channels"));
   // Refuse what could never fit before reading it all. The header's frame
   // count can say anything (up to 2^63), so the estimate stays a double.
   const double ratio = static_cast<double>(kSoundRate) / info.samplerate;

@@ -10,6 +10,7 @@
 
 #include "authoring/issue_file.h"
 #include "authoring/palette.h"
+#include "i18n/translate.h"
 #include "platform/png_encoder.h"
 
 namespace authoring {
@@ -35,15 +36,14 @@ struct Source {
 
 void check_size(const std::string& file, long long w, long long h) {
   if (w != kTitleWidth || h != kTitleHeight) {
-    fail(file, "the title picture is " + std::to_string(w) + " x " + std::to_string(h) +
-                   ", it must be 640 x 480");
+    fail(file, i18n::format(_("the title picture is %lld x %lld, it must be 640 x 480"), w, h));
   }
 }
 
 Source read_png(std::span<const std::uint8_t> data, const std::string& file) {
   std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(0), spng_ctx_free);
   auto check = [&](int err) {
-    if (err != 0) fail(file, std::string("cannot read the PNG: ") + spng_strerror(err));
+    if (err != 0) fail(file, i18n::format(_("cannot read the PNG: %s"), spng_strerror(err)));
   };
   check(spng_set_png_buffer(ctx.get(), data.data(), data.size()));
   spng_ihdr ihdr{};
@@ -98,19 +98,19 @@ std::uint32_t le(std::span<const std::uint8_t> d, std::size_t at, int bytes) {
 }
 
 Source read_bmp(std::span<const std::uint8_t> d, const std::string& file) {
-  if (d.size() < 54) fail(file, "too short for a BMP file");
+  if (d.size() < 54) fail(file, _("too short for a BMP file"));
   const std::uint32_t offset = le(d, 10, 4), info = le(d, 14, 4);
   const auto width = static_cast<std::int32_t>(le(d, 18, 4));
   const auto height = static_cast<std::int32_t>(le(d, 22, 4));
   const std::uint32_t bpp = le(d, 28, 2), compression = le(d, 30, 4);
   check_size(file, width, height < 0 ? -static_cast<long long>(height) : height);
-  if (compression != 0) fail(file, "compressed BMP files are not supported");
+  if (compression != 0) fail(file, _("compressed BMP files are not supported"));
   if (bpp != 8 && bpp != 24 && bpp != 32) {
-    fail(file, "BMP with " + std::to_string(bpp) + " bits per pixel; use 8, 24 or 32");
+    fail(file, i18n::format(_("BMP with %u bits per pixel; use 8, 24 or 32"), bpp));
   }
   const std::size_t stride = (kTitleWidth * bpp / 8 + 3) / 4 * 4;
   if (offset > d.size() || d.size() - offset < stride * kTitleHeight) {
-    fail(file, "the BMP file ends before its pixels do");
+    fail(file, _("the BMP file ends before its pixels do"));
   }
   Source src;
   src.indexed = bpp == 8;
@@ -118,7 +118,7 @@ Source read_bmp(std::span<const std::uint8_t> d, const std::string& file) {
     std::uint32_t used = d.size() >= 50 ? le(d, 46, 4) : 0;
     if (used == 0 || used > 256) used = 256;
     const std::size_t table = 14 + std::size_t{info};
-    if (table + 4 * std::size_t{used} > offset) fail(file, "the BMP colour table is cut short");
+    if (table + 4 * std::size_t{used} > offset) fail(file, _("the BMP colour table is cut short"));
     src.table.assign(256, {0, 0, 0, 255});
     for (std::size_t i = 0; i < used; ++i) {
       src.table[i] = {d[table + 4 * i + 2], d[table + 4 * i + 1], d[table + 4 * i], 255};
@@ -181,7 +181,7 @@ TitlePicture convert_title(std::span<const std::uint8_t> data, const std::string
   } else if (data.size() >= 2 && data[0] == 'B' && data[1] == 'M') {
     src = read_bmp(data, file);
   } else {
-    fail(file, "not a PNG or BMP file");
+    fail(file, _("not a PNG or BMP file"));
   }
   TitlePicture out;
   out.pixels.resize(kPixels);

@@ -1,6 +1,7 @@
 #include "authoring/utf8.h"
 
 #include "authoring/cp437.h"
+#include "i18n/translate.h"
 
 namespace authoring {
 
@@ -15,7 +16,7 @@ bool starts_as_utf16(std::string_view text) {
 
 std::optional<Utf8Fault> find_utf8_fault(std::string_view text, int first_line) {
   if (starts_as_utf16(text)) {
-    return Utf8Fault{0, first_line, 1, "the file is UTF-16, not UTF-8: save it as UTF-8"};
+    return Utf8Fault{0, first_line, 1, _("the file is UTF-16, not UTF-8: save it as UTF-8")};
   }
   std::optional<Utf8Fault> fault;
   std::size_t bad = 0;
@@ -40,10 +41,13 @@ std::optional<Utf8Fault> find_utf8_fault(std::string_view text, int first_line) 
     ++column;
   }
   if (!fault) return fault;
-  fault->what = "malformed UTF-8";
-  if (bad > 1) fault->what += " (" + std::to_string(bad) + " bytes in the file)";
+  fault->what = bad > 1 ? i18n::format(P_("malformed UTF-8 (%zu byte in the file)",
+                                          "malformed UTF-8 (%zu bytes in the file)", bad),
+                                       bad)
+                        : std::string(_("malformed UTF-8"));
   if (lone_high_bytes) {
-    fault->what += "; the file looks like Latin-1 (ISO 8859-1 or Windows-1252): save it as UTF-8";
+    fault->what +=
+        _("; the file looks like Latin-1 (ISO 8859-1 or Windows-1252): save it as UTF-8");
   }
   return fault;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "authoring/sound.h"
+#include "i18n/translate.h"
 
 namespace authoring {
 namespace {
@@ -99,7 +100,7 @@ std::vector<std::uint8_t> sound_ogg(std::span<const std::uint8_t> samples) {
   info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
   SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &memory);
   if (file == nullptr) {
-    throw std::runtime_error(std::string("cannot encode Ogg Vorbis: ") + sf_strerror(nullptr));
+    throw std::runtime_error(i18n::format(_("cannot encode Ogg Vorbis: %s"), sf_strerror(nullptr)));
   }
   double quality = 0.6;  // of 0..1; the samples hold little more than 8 bits
   sf_command(file, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
@@ -109,7 +110,7 @@ std::vector<std::uint8_t> sound_ogg(std::span<const std::uint8_t> samples) {
       sf_writef_float(file, frames.data(), static_cast<sf_count_t>(frames.size()));
   const std::string error = sf_strerror(file);
   if (sf_close(file) != 0 || wrote != static_cast<sf_count_t>(frames.size())) {
-    throw std::runtime_error("cannot encode Ogg Vorbis: " + error);
+    throw std::runtime_error(i18n::format(_("cannot encode Ogg Vorbis: %s"), error.c_str()));
   }
   fix_serial_number(memory.bytes);
   return memory.bytes;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "authoring/printable.h"
+#include "i18n/translate.h"
 #include "platform/audio/xmi_parser.h"
 
 namespace authoring {
@@ -25,7 +26,7 @@ void report(XmiImage& image, const std::string& what) {
 XmiImage parse_xmi(Span in) {
   XmiImage image;
   if (in.size() < 8) {
-    report(image, "too short for an XMI image (" + std::to_string(in.size()) + " bytes)");
+    report(image, i18n::format(_("too short for an XMI image (%zu bytes)"), in.size()));
     return image;
   }
   if (in.size() >= 22 && std::memcmp(in.data(), "FORM", 4) == 0 &&
@@ -35,24 +36,29 @@ XmiImage parse_xmi(Span in) {
   }
   // The music driver's own walk, so every command numbers sequences as the viewer does.
   for (const audio::xmi::Form& f : audio::xmi::forms(in.data(), in.size())) {
-    const std::string which = "sequence " + std::to_string(image.sequences.size());
+    const std::size_t which = image.sequences.size();
     XmiSequence seq;
-    if (f.clipped) report(image, which + ": a chunk runs past the end of what holds it");
+    if (f.clipped) {
+      report(image,
+             i18n::format(_("sequence %zu: a chunk runs past the end of what holds it"), which));
+    }
     if (f.timbres != nullptr) seq.timb.assign(f.timbres, f.timbres + f.timbres_length);
     if (f.events == nullptr) {
       // The music driver keeps it as a silent sequence, so the numbers after it hold.
-      report(image, which + " has no EVNT chunk");
+      report(image, i18n::format(_("sequence %zu has no EVNT chunk"), which));
     } else {
       seq.events.assign(f.events, f.events + f.events_length);
       const XmiEvents decoded = decode_xmi_events(seq.events);
-      if (!decoded.error.empty()) report(image, which + ": " + decoded.error);
+      if (!decoded.error.empty())
+        report(image, i18n::format(_("sequence %zu: %s"), which, decoded.error.c_str()));
     }
     image.sequences.push_back(std::move(seq));
   }
   if (image.sequences.empty()) {
-    report(image, "no CAT XMID or FORM XMID chunk (it begins with '" +
-                      escape_bytes(std::string_view(reinterpret_cast<const char*>(in.data()), 4)) +
-                      "')");
+    const std::string begins =
+        escape_bytes(std::string_view(reinterpret_cast<const char*>(in.data()), 4));
+    report(image,
+           i18n::format(_("no CAT XMID or FORM XMID chunk (it begins with '%s')"), begins.c_str()));
   }
   return image;
 }
@@ -113,26 +119,25 @@ XmiEvents decode_xmi_events(Span in) {
           ok = take(1, e.data) && quantity(n) && take(n, e.data);
           if (ok && e.data[0] == 0x2F) out.ended = true;
         } else {
-          out.error =
-              "unknown status byte " + std::to_string(b) + " at offset " + std::to_string(start);
+          out.error = i18n::format(_("unknown status byte %d at offset %zu"), b, start);
           return out;
         }
     }
     if (!ok) {
-      out.error = "event at offset " + std::to_string(start) + " is cut short";
+      out.error = i18n::format(_("event at offset %zu is cut short"), start);
       return out;
     }
     if (e.status < 0xF0) {
       for (std::uint8_t d : e.data) {
         if (d >= 0x80) {
-          out.error = "data byte above 7Fh in the event at offset " + std::to_string(start);
+          out.error = i18n::format(_("data byte above 7Fh in the event at offset %zu"), start);
           return out;
         }
       }
     }
     out.events.push_back(std::move(e));
   }
-  if (!out.ended) out.error = "no end-of-track event";
+  if (!out.ended) out.error = _("no end-of-track event");
   return out;
 }
 

@@ -148,4 +148,32 @@ std::string cp437_in_codeset(std::string_view cp437, const std::string& codeset)
   return out;
 }
 
+std::string utf8_from_codeset(std::string_view text, const std::string& codeset) {
+  if (codeset == "UTF-8") return std::string(text);
+  const iconv_t cd = iconv_open("UTF-8", codeset.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    std::string ascii(text);
+    for (char& c : ascii)
+      if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+    return ascii;
+  }
+  std::string in(text), out;
+  char* in_at = in.data();
+  std::size_t in_left = in.size();
+  char buffer[256];
+  while (in_left > 0) {
+    char* out_at = buffer;
+    std::size_t out_left = sizeof buffer;
+    const std::size_t done = iconv(cd, &in_at, &in_left, &out_at, &out_left);
+    out.append(buffer, static_cast<std::size_t>(out_at - buffer));
+    if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      out.push_back('?');
+      ++in_at;
+      --in_left;
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
 }  // namespace pc

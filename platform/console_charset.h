@@ -19,4 +19,8 @@ std::optional<std::array<char32_t, 128>> single_byte_upper_half(const std::strin
 // user's locale does, else written as its nearest ASCII (á a, ñ n, ¿ ?).
 std::string cp437_in_codeset(std::string_view cp437, const std::string& codeset);
 
+// Text in `codeset` (a translated message comes in the user's) as UTF-8, which
+// a window's title and a message box take; a byte with no form there is '?'.
+std::string utf8_from_codeset(std::string_view text, const std::string& codeset);
+
 }  // namespace pc

@@ -21,7 +21,11 @@ namespace {
 constexpr std::string_view kMemoryLine =
     N_("quirvan: the viewer's memory is too small for this issue (LIMIT bytes; --heap sets it)");
 
-constexpr std::array<EndingRow, 14> kEndings = {{
+// TRANSLATORS: WHAT is filled in (a sound effect, a music file, the viewer):
+// keep the word as it is.
+constexpr std::string_view kMachineMemoryLine = N_("quirvan: not enough memory for WHAT");
+
+constexpr std::array<EndingRow, 16> kEndings = {{
     {Ending::refused, 1, "the disclaimer is refused", "CARETA!!!!!",
      N_("quirvan: the disclaimer was not accepted, so the issue stays closed"), false},
     {Ending::no_issue_file, 1, "the issue file cannot be opened (a folder in its place included)",
@@ -48,6 +52,11 @@ constexpr std::array<EndingRow, 14> kEndings = {{
     {Ending::article_memory, 45, "the article buffer cannot grow", "",
      N_("quirvan: the viewer's memory is too small for this article (LIMIT bytes; --heap sets it)"),
      true},
+    {Ending::sound_memory, 3,
+     "the machine's memory runs out for the sound driver's copy of a music image or a sound", "",
+     kMachineMemoryLine, false},
+    {Ending::machine_memory, 12, "the machine's memory runs out for the port's own work", "",
+     kMachineMemoryLine, false},
     {Ending::break_key, 130, "Ctrl-C", "", N_("quirvan: stopped with Ctrl-C"), false},
     {Ending::signal, 128 + SIGTERM, "SIGHUP or SIGTERM (128 + its number)", "",
      N_("quirvan: ended by SIGNAL"), false},
@@ -64,9 +73,11 @@ const EndingRow& row(Ending ending) {
 IssueChecker checker = nullptr;
 bool forced = false;
 Ending forced_ending = Ending::usage;
+std::string forced_what;
 
 std::string open_reason(int error) {
   if (error == EISDIR) return _("it is a folder, not a file");
+  if (error == ENXIO) return _("it is a named pipe, a device or a socket, not a file");
   std::string reason = std::strerror(error);
   if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] += 'a' - 'A';
   return reason;
@@ -86,8 +97,9 @@ std::string signal_name(int number) {
 // The template with its blanks filled, each word once, left to right.
 std::string filled(std::string_view line, int status, const std::string& fault) {
   const std::string file = issue_file_path().empty() ? kIssueFileName : issue_file_path();
-  const std::array<std::pair<std::string_view, std::string>, 6> blanks = {{
+  const std::array<std::pair<std::string_view, std::string>, 7> blanks = {{
       {"FILE", file},
+      {"WHAT", forced_what.empty() ? std::string(_("the viewer")) : forced_what},
       {"REASON", open_reason(issue_open_error())},
       {"LIMIT", std::to_string(heap_limit())},
       {"SIGNAL", signal_name(status - 128)},
@@ -145,6 +157,8 @@ const EndingRow& ending_of(int status) {
       return row(Ending::sound_unreached);
     case 45:
       return row(Ending::article_memory);
+    case 12:
+      return row(Ending::machine_memory);
     case 130:
       return row(Ending::break_key);
     default:
@@ -165,13 +179,21 @@ std::string ending_line(int status) {
       fault.clear();
     }
   }
+  // A buffer within the viewer's limit that the machine itself refused: not --heap's doing.
+  const bool heap_row = r.ending == Ending::out_of_memory || r.ending == Ending::no_sections ||
+                        r.ending == Ending::article_memory;
+  if (heap_row && heap_refused_by_host()) {
+    forced_what = _("the viewer's buffers");
+    return filled(_(kMachineMemoryLine.data()), status, fault);
+  }
   // The table's lines end in their literals' NUL, so they can be looked up as they are.
   return filled(_(fault.empty() ? r.line.data() : kDamagedIssueLine.data()), status, fault);
 }
 
-void end_with(Ending ending) {
+void end_with(Ending ending, const std::string& what) {
   forced = true;
   forced_ending = ending;
+  forced_what = what;
   dos_exit(row(ending).status);
 }
 

@@ -21,6 +21,8 @@ enum class Ending {
   title_unreached,  // the seek to the title picture failed
   sound_unreached,  // the seek to a sound failed
   article_memory,   // the article buffer could not grow
+  sound_memory,     // the machine's memory ran out for the sound driver's copy of one
+  machine_memory,   // the machine's memory ran out for the port's own work
   break_key,        // Ctrl-C
   signal,           // SIGTERM, SIGHUP
   other,            // a status none of the above ends with
@@ -32,8 +34,8 @@ struct EndingRow {
   std::string_view cause;        // for the docs
   std::string_view viewer_text;  // what the viewer writes itself, for the docs ("" for none)
   // The port's line. FILE is the issue file, REASON why it could not be
-  // opened, LIMIT the memory limit, SIGNAL the signal's name. "" when the
-  // mistake was told where it was found.
+  // opened, LIMIT the memory limit, SIGNAL the signal's name, WHAT what the
+  // machine's memory ran out for. "" when the mistake was told where it was found.
   std::string_view line;
   bool issue_may_say;  // a fault of the issue file, when it has one, says more
 };
@@ -51,7 +53,7 @@ const EndingRow& ending_of(int status);
 // Its line with the blanks filled; "" for status 0 and for a usage mistake.
 std::string ending_line(int status);
 
-// The port's own ways out name their row.
-[[noreturn]] void end_with(Ending ending);
+// The port's own ways out name their row; `what`, when given, fills WHAT.
+[[noreturn]] void end_with(Ending ending, const std::string& what = {});
 
 }  // namespace pc

@@ -2,12 +2,16 @@
 // as written is looked for in its directory whatever its case.
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "platform/dos.h"
 #include "platform/machine.h"
@@ -25,15 +29,25 @@ bool same_name_ignoring_case(const std::string& a, const std::string& b) {
   return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
-// Port: DOS opened no folder as a file; the host's fopen does, and every
-// read of it then fails.
+// Port: DOS opened files only. The host's fopen opens a folder, whose every
+// read then fails, and waits for ever on a named pipe with no writer: neither
+// opens, nor a device or a socket (ENXIO, as opening a socket says).
 std::FILE* open_file(const std::string& path, const char* mode) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
-    errno = EISDIR;
+  if (mode[0] != 'r' || std::string_view(mode).find('+') != std::string_view::npos)
+    return std::fopen(path.c_str(), mode);
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    const int error = S_ISDIR(status.st_mode) ? EISDIR : ENXIO;
+    close(fd);
+    errno = error;
     return nullptr;
   }
-  return std::fopen(path.c_str(), mode);
+  std::FILE* file = fdopen(fd, mode);
+  if (file == nullptr) close(fd);
+  return file;
 }
 
 // The name as it is in its directory, whatever its case; "" when none is.

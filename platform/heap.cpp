@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 
 #include "platform/dos.h"
@@ -17,6 +18,19 @@ namespace {
 unsigned long limit = kDefaultHeapLimit;
 unsigned long in_use = 0;
 std::unordered_map<const void*, unsigned long> blocks;
+bool host_refused = false;
+
+// Port: the count of a block is memory of the host's too; without it the
+// block is refused as the far heap refused one, and the viewer ends with its
+// own status for it.
+bool count_block(const void* block, unsigned long size) {
+  try {
+    blocks[block] = size;
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
 
 // Whether `extra` more bytes fit, without wrapping.
 bool fits(unsigned long extra) {
@@ -30,6 +44,7 @@ void reset_heap() {
   blocks.clear();
   in_use = 0;
   limit = kDefaultHeapLimit;
+  host_refused = false;
 }
 
 void set_heap_limit(unsigned long bytes) {
@@ -40,6 +55,10 @@ unsigned long heap_limit() {
 }
 unsigned long heap_in_use() {
   return in_use;
+}
+
+bool heap_refused_by_host() {
+  return host_refused;
 }
 
 unsigned long heap_block_size(const void* block) {
@@ -55,8 +74,11 @@ void* farmalloc(unsigned long size) {
   if (size == 0 || !pc::fits(size)) return nullptr;
   // Port: zeroed, so that runs that read memory before writing it stay identical.
   void* block = std::calloc(size, 1);
-  if (!block) return nullptr;
-  pc::blocks[block] = size;
+  if (!block || !pc::count_block(block, size)) {
+    std::free(block);
+    pc::host_refused = true;
+    return nullptr;
+  }
   pc::in_use += size;
   return block;
 }
@@ -69,10 +91,16 @@ void* farrealloc(void* block, unsigned long size) {
   const unsigned long old_size = found->second;
   if (size > old_size && !pc::fits(size - old_size)) return nullptr;
   void* moved = std::realloc(block, size);
-  if (!moved) return nullptr;  // the old block stays as it was
+  if (!moved) {
+    pc::host_refused = true;
+    return nullptr;  // the old block stays as it was
+  }
   if (size > old_size) std::memset(static_cast<char*>(moved) + old_size, 0, size - old_size);
-  pc::blocks.erase(found);
-  pc::blocks[moved] = size;
+  // The block's count moves with it, in its own node: nothing to allocate.
+  auto node = pc::blocks.extract(found);
+  node.key() = moved;
+  node.mapped() = size;
+  pc::blocks.insert(std::move(node));
   pc::in_use = pc::in_use - old_size + size;
   return moved;
 }

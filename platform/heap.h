@@ -14,5 +14,8 @@ unsigned long heap_limit();
 unsigned long heap_in_use();
 // The size of a block farmalloc gave out, 0 for null or anything else.
 unsigned long heap_block_size(const void* block);
+// Whether a request within the limit was refused all the same, for want of
+// the machine's own memory.
+bool heap_refused_by_host();
 
 }  // namespace pc

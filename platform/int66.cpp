@@ -5,10 +5,13 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
 
+#include "i18n/translate.h"
 #include "platform/audio/audio.h"
 #include "platform/machine.h"
+#include "platform/memory.h"
 #include "platform/sound_drivers.h"
 #include "platform/trace.h"
 
@@ -57,7 +60,12 @@ std::uint16_t int66_0704(const void* image, std::uint32_t length) {
     pc::trace(call(kMusicRegister) + " len=" + std::to_string(length) +
               " crc=" + crc_hex(image, length));
   }
-  return audio::music_register(static_cast<const std::uint8_t*>(image), length);
+  try {
+    return audio::music_register(static_cast<const std::uint8_t*>(image), length);
+  } catch (const std::bad_alloc&) {
+    // Port: the driver's copy of the image is the image's memory: its status.
+    pc::out_of_memory(pc::Ending::sound_memory, _("a music file"));
+  }
 }
 
 void int66_0702(std::uint16_t sequence) {
@@ -100,5 +108,10 @@ void int66_0688(const Sonido* request) {
     pc::trace(call(kDigiPlay) + " len=" + std::to_string(count) +
               " freq=" + std::to_string(frequency) + " crc=" + crc_hex(samples, count));
   }
-  audio::digi_play(samples, count, frequency);
+  try {
+    audio::digi_play(samples, count, frequency);
+  } catch (const std::bad_alloc&) {
+    // Port: the driver's copy of the samples is the sample buffer's memory: its status.
+    pc::out_of_memory(pc::Ending::sound_memory, _("a sound effect"));
+  }
 }

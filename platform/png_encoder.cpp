@@ -1,22 +1,25 @@
 #include "platform/png_encoder.h"
 
+#include <fcntl.h>
 #include <spng.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+
+#include "i18n/translate.h"
 
 namespace pc::png {
 namespace {
 
 struct ContextFree {
   void operator()(spng_ctx* c) const { spng_ctx_free(c); }
-};
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
 int channels(Colour colour) {
@@ -128,27 +131,80 @@ bool encode_bytes(const Image& image, std::vector<std::uint8_t>& png, std::strin
   return true;
 }
 
+// Writes the whole of `bytes` to `fd` and closes it; 0, or the errno.
+int write_and_close(int fd, const std::vector<std::uint8_t>& bytes) {
+  int failure = 0;
+  for (std::size_t done = 0; done < bytes.size() && failure == 0;) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      failure = errno;
+    } else if (n == 0) {
+      failure = EIO;
+    }
+  }
+  if (close(fd) != 0 && failure == 0) failure = errno;
+  return failure;
+}
+
+// Port: a file is written under a name of its own beside it and takes its
+// name only when it is whole, so that a failed write (a full disk) leaves
+// nothing behind, not a file cut short. What is there and is no file (a
+// device, a pipe) is written as it is: it must never be replaced. The
+// system's reason, or nullptr.
+const char* write_whole(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path target(path);
+  if (fs::is_symlink(fs::symlink_status(target, ec))) {
+    const fs::path real = fs::weakly_canonical(target, ec);
+    if (!ec) target = real;
+  }
+  const fs::file_status there = fs::status(target, ec);
+  if (fs::exists(there) && !fs::is_regular_file(there)) {
+    const int fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    const int failure = write_and_close(fd, bytes);
+    return failure == 0 ? nullptr : std::strerror(failure);
+  }
+  static std::atomic<unsigned> made{0};
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    // Hidden, so that a file manager never shows it.
+    temporary =
+        (target.parent_path() / ("." + target.filename().string() + "." + std::to_string(getpid()) +
+                                 "-" + std::to_string(made++) + ".part"))
+            .string();
+    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return std::strerror(errno);
+  }
+  if (fd < 0) return std::strerror(EEXIST);
+  int failure = write_and_close(fd, bytes);
+  if (failure == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) failure = errno;
+  if (failure == 0) return nullptr;
+  unlink(temporary.c_str());
+  return std::strerror(failure);
+}
+
 }  // namespace
 
 bool encode(const Image& image, std::vector<std::uint8_t>& png, std::string& error) {
   if (encode_bytes(image, png, error)) return true;
-  error = "cannot make a PNG: " + error;
+  error = i18n::format(_("cannot make a PNG: %s"), error.c_str());
   return false;
 }
 
 bool write(const std::string& path, const Image& image, std::string& error) {
   std::vector<std::uint8_t> png;
   if (!encode_bytes(image, png, error)) {
-    error = "cannot write " + path + ": " + error;
+    error = i18n::format(_("cannot write %s: %s"), path.c_str(), error.c_str());
     return false;
   }
-  errno = 0;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  const bool written = file && std::fwrite(png.data(), 1, png.size(), file.get()) == png.size() &&
-                       std::fclose(file.release()) == 0;
-  if (!written) {
-    error = "cannot write " + path + ": " +
-            (errno != 0 ? std::strerror(errno) : "the file was cut short");
+  const char* why = write_whole(path, png);
+  if (why != nullptr) {
+    error = i18n::format(_("cannot write %s: %s"), path.c_str(), why);
     return false;
   }
   return true;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "i18n/translate.h"
 #include "platform/backend.h"
 #include "platform/trace_file.h"
 
@@ -20,7 +21,7 @@ bool open_trace(const std::string& path, std::string& error) {
   close_trace();
   trace_stream = std::fopen(path.c_str(), "w");
   if (!trace_stream) {
-    error = "cannot write the trace " + path + ": " + std::strerror(errno);
+    error = i18n::format(_("cannot write the trace %s: %s"), path.c_str(), std::strerror(errno));
     return false;
   }
   return true;

@@ -16,6 +16,18 @@ function(run)
   endif()
 endfunction()
 
+# The template with the date `po` has: the template's own would change every
+# catalogue at each update.
+function(dated_template po out)
+  file(READ "${template}" pot)
+  file(STRINGS "${po}" dated REGEX "^\"POT-Creation-Date: ")
+  if(dated)
+    string(REPLACE "\\" "\\\\" dated "${dated}")  # a replacement's backslashes escape
+    string(REGEX REPLACE "\"POT-Creation-Date: [^\"]*\"" "${dated}" pot "${pot}")
+  endif()
+  file(WRITE "${out}" "${pot}")
+endfunction()
+
 file(MAKE_DIRECTORY "${WORK_DIR}")
 set(template "${WORK_DIR}/${DOMAIN}.pot")
 # File names without line numbers, and no wrapping: an edit elsewhere in a
@@ -35,17 +47,8 @@ if(MODE STREQUAL "update")
   foreach(other ${COMPENDIA})
     list(APPEND compendia "--compendium=${other}")
   endforeach()
-  file(READ "${template}" pot)
   foreach(po ${catalogues})
-    # The template's date would change every catalogue at each update.
-    file(STRINGS "${po}" dated REGEX "^\"POT-Creation-Date: ")
-    if(dated)
-      string(REPLACE "\\" "\\\\" dated "${dated}")  # a replacement's backslashes escape
-      string(REGEX REPLACE "\"POT-Creation-Date: [^\"]*\"" "${dated}" same_day "${pot}")
-      file(WRITE "${WORK_DIR}/${DOMAIN}.dated.pot" "${same_day}")
-    else()
-      file(WRITE "${WORK_DIR}/${DOMAIN}.dated.pot" "${pot}")
-    endif()
+    dated_template("${po}" "${WORK_DIR}/${DOMAIN}.dated.pot")
     run("${MSGMERGE}" --quiet --update --backup=none ${layout} ${compendia} "${po}"
         "${WORK_DIR}/${DOMAIN}.dated.pot")
     # What the sources no longer say goes: the check refuses it.
@@ -58,6 +61,16 @@ if(MODE STREQUAL "update")
   endforeach()
 elseif(MODE STREQUAL "check")
   foreach(po ${catalogues})
+    # The catalogue as an update would leave it, wherever the messages now stand.
+    dated_template("${po}" "${WORK_DIR}/${DOMAIN}.dated.pot")
+    set(merged "${WORK_DIR}/merged.po")
+    set(current "${WORK_DIR}/current.po")
+    run("${MSGMERGE}" --quiet --no-fuzzy-matching --no-location --no-wrap
+        --output-file=${merged} "${po}" "${WORK_DIR}/${DOMAIN}.dated.pot")
+    run("${MSGATTRIB}" --no-obsolete --no-location --no-wrap --output-file=${merged} "${merged}")
+    run("${MSGATTRIB}" --no-location --no-wrap --output-file=${current} "${po}")
+    file(READ "${merged}" after_update)
+    file(READ "${current}" as_it_is)
     file(RELATIVE_PATH name "${SOURCE_DIR}" "${po}")
     set(hint "; update it with: cmake --build BUILD --target po-update (see HACKING.md)")
     # Every message of the sources, translated and reviewed (not fuzzy).
@@ -81,6 +94,9 @@ elseif(MODE STREQUAL "check")
     endif()
     if(NOT checked EQUAL 0)
       message(SEND_ERROR "${name}: msgfmt --check fails")
+    endif()
+    if(NOT after_update STREQUAL as_it_is)
+      message(SEND_ERROR "${name}: is out of date with the sources${hint}")
     endif()
   endforeach()
 else()

@@ -26,8 +26,9 @@ export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0"
 echo "fuzz: the suite under the sanitizers" >&2
 # All but the frame pacing of a real window: it counts frames against the wall
 # clock under Xvfb, and a sanitized viewer on a loaded 2-core machine measures
-# the sanitizers instead. The ordinary run holds it.
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -E '^WindowPresent\.'
+# the sanitizers instead; and the runs under address-space limits, which the
+# sanitizers' shadow memory alone exceeds. The ordinary run holds both.
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -E '^(WindowPresent\.|MemorySweep/)'
 
 
 hex() {

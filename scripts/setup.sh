@@ -13,7 +13,7 @@ packages=(
   libfluidsynth-dev libglib2.0-dev fluid-soundfont-gm fluidr3mono-gm-soundfont libsamplerate0-dev libsndfile1-dev
   libspng-dev zlib1g-dev nlohmann-json3-dev libtomlplusplus-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-format tidy
-  console-setup-linux xvfb xdotool libx11-dev desktop-file-utils time
+  console-setup-linux xvfb xdotool libx11-dev desktop-file-utils librsvg2-bin appstream time
   shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin
   clang-14 libclang-rt-14-dev llvm-14
 )

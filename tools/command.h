@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,14 +25,15 @@ class Failure : public std::runtime_error {
 // Several faults found in one run, each in words: exit status 1.
 class Failures : public Failure {
  public:
-  Failures(std::vector<std::string> list, std::size_t more)
+  Failures(std::vector<std::string> list, bool more)
       : Failure(list.empty() ? "" : list.front()), list_(std::move(list)), more_(more) {}
   const std::vector<std::string>& list() const { return list_; }
-  std::size_t more() const { return more_; }  // left out past the limit
+  // There were more past the limit, neither shown nor looked for.
+  bool more() const { return more_; }
 
  private:
   std::vector<std::string> list_;
-  std::size_t more_;
+  bool more_;
 };
 
 using Args = std::vector<std::string>;
@@ -44,10 +46,15 @@ int check_command(const Args& args);
 int export_command(const Args& args);
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path);
-std::string read_text(const std::filesystem::path& path);
+// A text file that may hold at most `most` bytes; nothing for a larger one,
+// found before it is read.
+std::optional<std::string> read_text_at_most(const std::filesystem::path& path, std::size_t most);
 // Writes through a temporary file, so a failure never leaves half a file.
 void write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 void write_text(const std::filesystem::path& path, const std::string& text);
+
+// A music image of `size` bytes is more than the viewer loads: a Failure naming `name`.
+void refuse_oversized_music(std::size_t size, const std::string& name);
 
 // The usual shape: one input, maybe "-o OUT", maybe flags. --help is handled
 // by the caller before.

@@ -14,6 +14,7 @@
 #include "authoring/title.h"
 #include "authoring/vorbis.h"
 #include "authoring/xmi.h"
+#include "i18n/translate.h"
 #include "tools/command.h"
 
 namespace tool {
@@ -23,17 +24,17 @@ namespace fs = std::filesystem;
 using authoring::html_escape;
 
 constexpr const char* kHelp =
-    "usage: quirvan-issue export FILE [--html] -o DIR [--title-alt TEXT] [--manifest MANIFEST]\n"
-    "\n"
-    "Writes the issue FILE into DIR as plain web pages that need no script:\n"
-    "index.html (the title picture, the menu as a list of links, the phrases), one\n"
-    "page per section (its article as the viewer draws it, in the palette's colours\n"
-    "where they read on the window's grey), the sounds as WAV and Ogg Vorbis, the\n"
-    "music as one Standard MIDI file per sequence, issue.json ('info --json') and\n"
-    "README.txt. --html is the format, and the default.\n"
-    "The title picture's text alternative is TEXT, else the title_alt of the\n"
-    "manifest's [issue] table, else the first section's caption.\n"
-    "Faults of the file are reported as warnings; what can be read is written.\n";
+    N_("usage: quirvan-issue export FILE [--html] -o DIR [--title-alt TEXT] [--manifest MANIFEST]\n"
+       "\n"
+       "Writes the issue FILE into DIR as plain web pages that need no script:\n"
+       "index.html (the title picture, the menu as a list of links, the phrases), one\n"
+       "page per section (its article as the viewer draws it, in the palette's colours\n"
+       "where they read on the window's grey), the sounds as WAV and Ogg Vorbis, the\n"
+       "music as one Standard MIDI file per sequence, issue.json ('info --json') and\n"
+       "README.txt. --html is the format, and the default.\n"
+       "The title picture's text alternative is TEXT, else the title_alt of the\n"
+       "manifest's [issue] table, else the first section's caption.\n"
+       "Faults of the file are reported as warnings; what can be read is written.\n");
 
 constexpr int kSequenceNone = 9;
 
@@ -120,7 +121,7 @@ std::optional<std::string> title_alt_from_manifest(const fs::path& path) {
   const toml::node* alt = manifest["issue"]["title_alt"].node();
   if (alt == nullptr) return std::nullopt;
   const auto text = alt->value<std::string>();
-  if (!text) throw Failure(path.string() + ": [issue] title_alt must be a string");
+  if (!text) throw Failure(i18n::format(_("%s: [issue] title_alt must be a string"), path.c_str()));
   return text;
 }
 
@@ -151,7 +152,7 @@ const char* kReadme =
 
 int export_command(const Args& args) {
   if (wants_help(args)) {
-    std::cout << kHelp;
+    std::cout << _(kHelp);
     return 0;
   }
   // The options with a value first; the rest is the usual shape.
@@ -162,7 +163,8 @@ int export_command(const Args& args) {
     const std::string& a = args[i];
     auto value = [&](const std::string& name, std::string& into) {
       if (a == name) {
-        if (i + 1 >= args.size()) throw UsageError(name + " needs a value");
+        if (i + 1 >= args.size())
+          throw UsageError(i18n::format(_("%s needs a value"), name.c_str()));
         into = args[++i];
         return true;
       }
@@ -180,23 +182,26 @@ int export_command(const Args& args) {
     }
   }
   const Parsed p = parse_args(rest, true, {"--html"});
-  if (p.positional.size() != 1) throw UsageError("give exactly one issue file");
+  if (p.positional.size() != 1) throw UsageError(_("give exactly one issue file"));
   if (!title_alt && !manifest.empty()) title_alt = title_alt_from_manifest(manifest);
 
   const fs::path dir = p.output;
   const auto file = read_file(p.positional[0]);
   const authoring::ReadResult r = authoring::read_issue(file);
   for (const std::string& f : r.faults)
-    std::cerr << "warning: " << p.positional[0] << ": " << f << "\n";
+    std::cerr << i18n::format(_("warning: %s: %s\n"), p.positional[0].c_str(), f.c_str());
   const authoring::Issue& issue = r.issue;
   if (issue.sections.empty() && issue.phrases.empty() && issue.title.empty()) {
-    throw Failure(p.positional[0] + ": nothing readable in this file");
+    throw Failure(i18n::format(_("%s: nothing readable in this file"), p.positional[0].c_str()));
   }
 
   std::error_code ec;
   for (const char* sub : {"", "sounds", "music"}) {
     fs::create_directories(dir / sub, ec);
-    if (ec) throw Failure((dir / sub).string() + ": cannot create: " + ec.message());
+    if (ec) {
+      throw Failure(
+          i18n::format(_("%s: cannot create: %s"), (dir / sub).c_str(), ec.message().c_str()));
+    }
   }
   write_text(dir / "style.css", authoring::stylesheet());
 
@@ -220,8 +225,8 @@ int export_command(const Args& args) {
     if (issue.music[n].empty()) continue;
     const authoring::XmiImage image = authoring::parse_xmi(issue.music[n]);
     if (!image.error.empty()) {
-      std::cerr << "warning: " << p.positional[0] << ": music file " << n << ": " << image.error
-                << "\n";
+      std::cerr << i18n::format(_("warning: %s: music file %zu: %s\n"), p.positional[0].c_str(), n,
+                                image.error.c_str());
     }
     music.sequences[n] = image.sequences.size();
     for (std::size_t s = 0; s < image.sequences.size(); ++s) {
@@ -291,8 +296,10 @@ int export_command(const Args& args) {
 
   write_text(dir / "issue.json", describe_issue(file, r).dump(2) + "\n");
   write_text(dir / "README.txt", kReadme);
-  std::cerr << "wrote " << dir.string() << ": index.html and " << issue.sections.size()
-            << " section pages\n";
+  std::cerr << i18n::format(
+      P_("wrote %s: index.html and %zu section page\n",
+         "wrote %s: index.html and %zu section pages\n", issue.sections.size()),
+      dir.c_str(), issue.sections.size());
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <toml++/toml.h>
 
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "authoring/cp437.h"
@@ -13,6 +14,7 @@
 #include "authoring/sound.h"
 #include "authoring/title.h"
 #include "authoring/xmi.h"
+#include "i18n/translate.h"
 #include "tools/command.h"
 
 namespace tool {
@@ -21,14 +23,30 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kHelp =
-    "usage: quirvan-issue extract FILE -o DIR\n"
-    "\n"
-    "Writes every resource of the issue FILE into DIR, with the manifest issue.toml:\n"
-    "the articles as UTF-8 text with colour markup, the phrases, the sounds as WAV\n"
-    "(8-bit mono, 11025 Hz), each music file as .xmi and one Standard MIDI file per\n"
-    "sequence, and the title picture as a PNG indexed in the viewer's palette.\n"
-    "'quirvan-issue build DIR/issue.toml' gives back every resource byte for byte.\n"
-    "Faults of the file are reported as warnings; what can be read is written.\n";
+    N_("usage: quirvan-issue extract FILE -o DIR\n"
+       "\n"
+       "Writes every resource of the issue FILE into DIR, with the manifest issue.toml:\n"
+       "the articles as UTF-8 text with colour markup, the phrases, the sounds as WAV\n"
+       "(8-bit mono, 11025 Hz), each music file as .xmi and one Standard MIDI file per\n"
+       "sequence, and the title picture as a PNG indexed in the viewer's palette.\n"
+       "'quirvan-issue build DIR/issue.toml' gives back every resource byte for byte,\n"
+       "and what a caption's field or an article holds after its 0 (caption_rest,\n"
+       "article_rest in the manifest).\n"
+       "The manifest names the .xmi images; a MIDI file that would not build in their\n"
+       "place is named with the reason.\n"
+       "Faults of the file are reported as warnings; what can be read is written.\n");
+
+// What build would say of this MIDI file as a [[music]] of its own; nothing
+// when it converts.
+std::optional<std::string> why_not_buildable(const authoring::Bytes& smf, const std::string& name) {
+  try {
+    refuse_oversized_music(
+        authoring::xmi_from_sequences(authoring::xmi_events_from_smf(smf, name)).size(), name);
+    return std::nullopt;
+  } catch (const std::runtime_error& e) {
+    return std::string(e.what());
+  }
+}
 
 std::string two_digits(std::size_t n) {
   return (n < 10 ? "0" : "") + std::to_string(n);
@@ -38,25 +56,29 @@ std::string two_digits(std::size_t n) {
 
 int extract_command(const Args& args) {
   if (wants_help(args)) {
-    std::cout << kHelp;
+    std::cout << _(kHelp);
     return 0;
   }
   const Parsed p = parse_args(args, true, {});
-  if (p.positional.size() != 1) throw UsageError("give exactly one issue file");
+  if (p.positional.size() != 1) throw UsageError(_("give exactly one issue file"));
   const fs::path dir = p.output;
   const auto file = read_file(p.positional[0]);
   const authoring::ReadResult r = authoring::read_issue(file);
   for (const std::string& f : r.faults)
-    std::cerr << "warning: " << p.positional[0] << ": " << authoring::printable(f) << "\n";
+    std::cerr << i18n::format(_("warning: %s: %s\n"), p.positional[0].c_str(),
+                              authoring::printable(f).c_str());
   const authoring::Issue& issue = r.issue;
   if (issue.sections.empty() && issue.phrases.empty() && issue.title.empty()) {
-    throw Failure(p.positional[0] + ": nothing readable in this file");
+    throw Failure(i18n::format(_("%s: nothing readable in this file"), p.positional[0].c_str()));
   }
 
   std::error_code ec;
   for (const char* sub : {"", "articles", "sounds", "music"}) {
     fs::create_directories(dir / sub, ec);
-    if (ec) throw Failure((dir / sub).string() + ": cannot create: " + ec.message());
+    if (ec) {
+      throw Failure(
+          i18n::format(_("%s: cannot create: %s"), (dir / sub).c_str(), ec.message().c_str()));
+    }
   }
 
   toml::table manifest;
@@ -101,8 +123,15 @@ int extract_command(const Args& args) {
     write_file(dir / name, issue.music[n]);
     const authoring::XmiImage image = authoring::parse_xmi(issue.music[n]);
     for (std::size_t s = 0; s < image.sequences.size(); ++s) {
-      write_file(dir / ("music/music" + std::to_string(n) + "_" + std::to_string(s) + ".mid"),
-                 authoring::smf_from_xmi_events(image.sequences[s].events));
+      const std::string midi = "music/music" + std::to_string(n) + "_" + std::to_string(s) + ".mid";
+      const authoring::Bytes smf = authoring::smf_from_xmi_events(image.sequences[s].events);
+      write_file(dir / midi, smf);
+      // The manifest names the image, which builds as it is; an author who
+      // turns to the MIDI file is told now, not at the build, that it would not.
+      if (const auto why = why_not_buildable(smf, (dir / midi).string())) {
+        std::cerr << i18n::format(_("warning: %s (so it would not build back; %s does)\n"),
+                                  authoring::printable(*why).c_str(), (dir / name).c_str());
+      }
     }
     music.push_back(toml::table{{"xmi", name}});
   }
@@ -125,6 +154,9 @@ int extract_command(const Args& args) {
     } else {
       t.insert("sequence", static_cast<std::int64_t>(s.sequence));
     }
+    // What the file holds and the viewer never shows comes back too.
+    if (!s.caption_rest.empty()) t.insert("caption_rest", authoring::cp437_to_utf8(s.caption_rest));
+    if (!s.article_rest.empty()) t.insert("article_rest", authoring::cp437_to_utf8(s.article_rest));
     sections.push_back(t);
   }
   manifest.insert("section", sections);
@@ -139,8 +171,8 @@ int extract_command(const Args& args) {
                                                toml::format_flags::allow_literal_strings))
        << "\n";
   write_text(dir / "issue.toml", text.str());
-  std::cerr << "wrote " << dir.string() << ": " << issue.sections.size() << " sections, "
-            << issue.phrases.size() << " phrases, " << last << " music files\n";
+  std::cerr << i18n::format(_("wrote %s: %zu sections, %zu phrases, %zu music files\n"),
+                            dir.c_str(), issue.sections.size(), issue.phrases.size(), last);
   return 0;
 }
 

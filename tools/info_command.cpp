@@ -1,5 +1,4 @@
 // info: the index, the sections and the resources of an issue file.
-#include <iomanip>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -7,17 +6,18 @@
 #include "authoring/issue_file.h"
 #include "authoring/printable.h"
 #include "authoring/xmi.h"
+#include "i18n/translate.h"
 #include "tools/command.h"
 
 namespace tool {
 namespace {
 
 constexpr const char* kHelp =
-    "usage: quirvan-issue info FILE [--json]\n"
-    "\n"
-    "Shows the index of the issue FILE (where each resource lies and how long it is),\n"
-    "the sections in menu order, the phrases and the sequences of each music file.\n"
-    "--json writes the same as one JSON object. Faults are listed; see also 'check'.\n";
+    N_("usage: quirvan-issue info FILE [--json]\n"
+       "\n"
+       "Shows the index of the issue FILE (where each resource lies and how long it is),\n"
+       "the sections in menu order, the phrases and the sequences of each music file.\n"
+       "--json writes the same as one JSON object. Faults are listed; see also 'check'.\n");
 
 std::uint32_t u32(const std::vector<std::uint8_t>& f, std::size_t at) {
   if (at + 4 > f.size()) return 0;
@@ -96,48 +96,57 @@ namespace {
 
 void print_text(const nlohmann::json& j) {
   auto where = [](const nlohmann::json& r) {
-    return "at " + std::to_string(r["position"].get<std::uint32_t>()) + ", " +
-           std::to_string(r["length"].get<std::uint32_t>()) + " bytes";
+    return i18n::format(_("at %u, %u bytes"), r["position"].get<std::uint32_t>(),
+                        r["length"].get<std::uint32_t>());
   };
-  std::cout << "file: " << j["file_size"] << " bytes, index at " << j["index_position"] << "\n";
-  std::cout << "sounds:\n";
+  std::cout << i18n::format(_("file: %zu bytes, index at %u\n"), j["file_size"].get<std::size_t>(),
+                            j["index_position"].get<std::uint32_t>());
+  std::cout << _("sounds:\n");
   for (const char* k : {"opening", "farewell", "section_enter", "section_exit", "flash"}) {
     std::cout << "  " << k << ": " << where(j["sounds"][k]) << "\n";
   }
-  std::cout << "music files:\n";
+  std::cout << _("music files:\n");
   for (std::size_t n = 0; n < 10; ++n) {
     const auto& m = j["music"][n];
     if (m["length"] == 0) continue;
     std::cout << "  " << n << ": " << where(m);
-    if (m.contains("sequences")) std::cout << ", " << m["sequences"].size() << " sequences";
+    if (m.contains("sequences")) {
+      const std::size_t count = m["sequences"].size();
+      std::cout << i18n::format(P_(", %zu sequence", ", %zu sequences", count), count);
+    }
     std::cout << "\n";
     if (m.contains("sequences")) {
       for (std::size_t s = 0; s < m["sequences"].size(); ++s) {
         const auto& q = m["sequences"][s];
-        std::cout << "     sequence " << s << ": " << q["notes"] << " notes, " << std::fixed
-                  << std::setprecision(1) << q["seconds"].get<double>() << " s\n";
+        const auto notes = q["notes"].get<std::uint64_t>();
+        // TRANSLATORS: the seconds have one decimal.
+        std::cout << i18n::format(P_("     sequence %zu: %llu note, %.1f s\n",
+                                     "     sequence %zu: %llu notes, %.1f s\n", notes),
+                                  s, static_cast<unsigned long long>(notes),
+                                  q["seconds"].get<double>());
       }
     }
   }
-  std::cout << "title picture: " << where(j["title"]) << "\n";
-  std::cout << "phrases: " << j["phrase_count"] << "\n";
+  std::cout << i18n::format(_("title picture: %s\n"), where(j["title"]).c_str());
+  std::cout << i18n::format(_("phrases: %u\n"), j["phrase_count"].get<unsigned>());
   for (std::size_t k = 0; k < j["phrases"].size(); ++k) {
     std::cout << "  " << k << ": "
               << authoring::printable(j["phrases"][k]["text"].get<std::string>()) << "\n";
   }
-  std::cout << "sections: " << j["section_count"] << ", table at " << j["section_table_position"]
-            << "\n";
+  std::cout << i18n::format(_("sections: %u, table at %llu\n"), j["section_count"].get<unsigned>(),
+                            j["section_table_position"].get<unsigned long long>());
   for (std::size_t k = 0; k < j["sections"].size(); ++k) {
     const auto& s = j["sections"][k];
-    std::cout << "  " << k << ": " << authoring::printable(s["caption"].get<std::string>())
-              << " (article " << where(s["article"]) << ", music " << s["music_file"]
-              << ", sequence "
-              << (s["sequence"].is_string() ? s["sequence"].get<std::string>()
-                                            : std::to_string(s["sequence"].get<int>()))
-              << ")\n";
+    const std::string sequence = s["sequence"].is_string()
+                                     ? s["sequence"].get<std::string>()
+                                     : std::to_string(s["sequence"].get<int>());
+    std::cout << i18n::format(_("  %zu: %s (article %s, music %d, sequence %s)\n"), k,
+                              authoring::printable(s["caption"].get<std::string>()).c_str(),
+                              where(s["article"]).c_str(), s["music_file"].get<int>(),
+                              sequence.c_str());
   }
   if (!j["faults"].empty()) {
-    std::cout << "faults: " << j["faults"].size() << " (see 'quirvan-issue check')\n";
+    std::cout << i18n::format(_("faults: %zu (see 'quirvan-issue check')\n"), j["faults"].size());
   }
 }
 
@@ -145,15 +154,15 @@ void print_text(const nlohmann::json& j) {
 
 int info_command(const Args& args) {
   if (wants_help(args)) {
-    std::cout << kHelp;
+    std::cout << _(kHelp);
     return 0;
   }
   const Parsed p = parse_args(args, false, {"--json"});
-  if (p.positional.size() != 1) throw UsageError("give exactly one issue file");
+  if (p.positional.size() != 1) throw UsageError(_("give exactly one issue file"));
   const auto file = read_file(p.positional[0]);
   const authoring::ReadResult r = authoring::read_issue(file);
   if (file.size() < 4 || std::size_t{u32(file, 0)} + authoring::kIndexBytes > file.size()) {
-    throw Failure(p.positional[0] + ": " + (r.faults.empty() ? "no index" : r.faults.front()));
+    throw Failure(p.positional[0] + ": " + (r.faults.empty() ? _("no index") : r.faults.front()));
   }
   const nlohmann::json j = describe_issue(file, r);
   if (p.flags.empty()) {

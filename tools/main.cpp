@@ -59,14 +59,15 @@ int main(int argc, char** argv) {
       std::cerr << i18n::format(_("quirvan-issue %s: error: %s\n"), name.c_str(),
                                 authoring::printable(line).c_str());
     }
-    const std::size_t all = e.list().size() + e.more();
-    if (e.more() > 0)
-      std::cerr << i18n::format(_("quirvan-issue %s: %zu more not shown\n"), name.c_str(),
-                                e.more());
-    if (all > 1)
+    if (e.more()) {
+      std::cerr << i18n::format(_("quirvan-issue %s: more errors not shown: it stops looking "
+                                  "after %zu\n"),
+                                name.c_str(), e.list().size());
+    } else if (e.list().size() > 1) {
       std::cerr << i18n::format(
-          P_("quirvan-issue %s: %zu error\n", "quirvan-issue %s: %zu errors\n", all), name.c_str(),
-          all);
+          P_("quirvan-issue %s: %zu error\n", "quirvan-issue %s: %zu errors\n", e.list().size()),
+          name.c_str(), e.list().size());
+    }
     return 1;
   } catch (const std::exception& e) {
     std::cerr << i18n::format(_("quirvan-issue %s: error: %s\n"), std::string(command).c_str(),

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "i18n/translate.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/mix_listener.h"
 #include "platform/audio/mixer.h"
@@ -71,13 +72,13 @@ bool open_sdl_device() {
     if (initialised == 0) opened = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   }
   if (initialised != 0) {
-    std::fprintf(stderr, "quirvan: no audio (%s); running silent\n", SDL_GetError());
+    std::fprintf(stderr, _("quirvan: no audio (%s); running silent\n"), SDL_GetError());
     return false;
   }
   subsystem = true;
   device = opened;
   if (device == 0) {
-    std::fprintf(stderr, "quirvan: no audio device (%s); running silent\n", SDL_GetError());
+    std::fprintf(stderr, _("quirvan: no audio device (%s); running silent\n"), SDL_GetError());
     return false;
   }
   SDL_PauseAudioDevice(device, 0);

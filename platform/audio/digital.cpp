@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <utility>
 
 #include "platform/audio/audio.h"
@@ -16,6 +17,8 @@ namespace {
 // libsamplerate takes ratios up to 256 either way.
 constexpr int kMinFrequency = kSampleRate / 256 + 1;
 constexpr int kMaxFrequency = kSampleRate * 256;
+// libsamplerate's SRC_ERR_MALLOC_FAILED, which its public header does not name.
+constexpr int kSrcMallocFailed = 1;
 
 void fade_out(float* data, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
@@ -44,7 +47,11 @@ std::vector<float> prepare_clip(const std::uint8_t* samples, std::size_t count, 
     data.output_frames = static_cast<long>(out.size());
     data.src_ratio = ratio;
     data.end_of_input = 1;
-    if (src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 1) != 0) return {};
+    // Its own allocation failing is ours too, not a clip to drop unheard.
+    if (const int error = src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 1); error != 0) {
+      if (error == kSrcMallocFailed) throw std::bad_alloc();
+      return {};
+    }
     out.resize(static_cast<std::size_t>(data.output_frames_gen));
   }
   fade_out(out.data() + out.size() - std::min(out.size(), kFadeFrames),

@@ -7,10 +7,13 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "i18n/translate.h"
 #include "platform/audio/channel_memory.h"
 #include "platform/audio/digital.h"
 #include "platform/audio/output_stage.h"
@@ -120,9 +123,9 @@ namespace {
 std::unique_ptr<Synth> load_synth(const std::string& named) {
   const std::string path = find_soundfont(named);
   if (path.empty()) {
-    std::fprintf(stderr,
-                 "quirvan: no General MIDI SoundFont found; music is silent. Install "
-                 "fluidr3mono-gm-soundfont or pass --soundfont=FILE\n");
+    std::fputs(_("quirvan: no General MIDI SoundFont found; music is silent. Install "
+                 "fluidr3mono-gm-soundfont or pass --soundfont=FILE\n"),
+               stderr);
   }
   return std::make_unique<Synth>(path);
 }
@@ -134,7 +137,7 @@ void attach(std::unique_ptr<Synth> loaded) {
   outlet.attach(synth->audible() ? synth.get() : nullptr);
 }
 
-void load_in_background(const std::string& named) {
+void load_and_prepare(const std::string& named) {
   std::unique_ptr<Synth> loaded = load_synth(named);
   for (;;) {
     std::vector<std::vector<xmi::Sequence>> images;
@@ -152,6 +155,24 @@ void load_in_background(const std::string& named) {
   }
 }
 
+// Out of memory for the synthesizer: said once, and the music goes on unheard,
+// as with no SoundFont.
+void give_up_the_synth() {
+  std::fputs(_("quirvan: not enough memory for the music; music is silent\n"), stderr);
+  const std::lock_guard<std::mutex> guard(loader_lock);
+  waiting_images.clear();
+  synth_ready = true;  // with no synth in place
+}
+
+// Out of memory on this thread, the music is silent and the viewer goes on.
+void load_in_background(const std::string& named) {
+  try {
+    load_and_prepare(named);
+  } catch (const std::bad_alloc&) {
+    give_up_the_synth();
+  }
+}
+
 // At registration, before anything of it plays: the synth is loaded or asked for,
 // and the image's instruments are read.
 void prepare_synth(const std::vector<xmi::Sequence>& sequences) {
@@ -164,7 +185,11 @@ void prepare_synth(const std::vector<xmi::Sequence>& sequences) {
         synth_ready = false;
         waiting_images.push_back(sequences);
       }
-      loader = std::thread(load_in_background, engine_options.soundfont);
+      try {
+        loader = std::thread(load_in_background, engine_options.soundfont);
+      } catch (const std::system_error&) {
+        give_up_the_synth();  // no room for the loader's stack, none for a synthesizer
+      }
       return;
     }
     std::unique_ptr<Synth> loaded = load_synth(engine_options.soundfont);

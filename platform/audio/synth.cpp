@@ -10,16 +10,26 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <set>
 #include <utility>
 
+#include "i18n/translate.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/library_log.h"
+#include "platform/memory.h"
 
 namespace audio {
 namespace {
 
 constexpr double kSynthGain = 0.5;
+// Port: FluidSynth does not survive every failed allocation (its lists take
+// what malloc gives unchecked), so under an address-space limit it is given
+// work only with room to spare: twice what the synthesizer and a SoundFont's
+// directory took here (16 MiB with FluidR3, either form), and three times
+// what the largest instrument took (5 MiB).
+constexpr std::size_t kLoadRoom = std::size_t{32} << 20;
+constexpr std::size_t kInstrumentRoom = std::size_t{16} << 20;
 constexpr int kDrumChannel = 9;
 constexpr int kDrumBank = 128;
 constexpr std::uint8_t kBankSelect = 0;
@@ -110,6 +120,19 @@ struct Synth::Engine {
 
 Synth::Synth(const std::string& soundfont_path) {
   if (soundfont_path.empty()) return;
+  if (pc::address_space_for(kLoadRoom)) {
+    try {
+      load(soundfont_path);
+      return;
+    } catch (const std::bad_alloc&) {
+      engine_.reset();
+    }
+  }
+  std::fprintf(stderr, _("quirvan: not enough memory to load the SoundFont %s; music is silent\n"),
+               soundfont_path.c_str());
+}
+
+void Synth::load(const std::string& soundfont_path) {
   // Our own messages say what failed; the libraries' would repeat them.
   route_library_messages();
   auto engine = std::make_unique<Engine>();
@@ -136,7 +159,7 @@ Synth::Synth(const std::string& soundfont_path) {
   // channel; prepare() gives program 0 only where a song needs it.
   engine->font = fluid_synth_sfload(engine->synth, soundfont_path.c_str(), 0);
   if (engine->font == FLUID_FAILED) {
-    std::fprintf(stderr, "quirvan: cannot load the SoundFont %s; music is silent\n",
+    std::fprintf(stderr, _("quirvan: cannot load the SoundFont %s; music is silent\n"),
                  soundfont_path.c_str());
     return;
   }
@@ -145,13 +168,32 @@ Synth::Synth(const std::string& soundfont_path) {
 
 Synth::~Synth() = default;
 
+void Synth::starve() {
+  if (starved_.exchange(true)) return;
+  std::fputs(_("quirvan: not enough memory for the SoundFont's instruments; music is silent\n"),
+             stderr);
+}
+
 void Synth::prepare(const std::vector<xmi::Sequence>& sequences) {
-  if (!engine_) return;
+  if (!engine_ || starved_) return;
+  try {
+    prepare_instruments(sequences);
+  } catch (const std::bad_alloc&) {
+    starve();
+  }
+}
+
+void Synth::prepare_instruments(const std::vector<xmi::Sequence>& sequences) {
   one_openmp_thread();
   const Selections wanted = selections_of(sequences);
   fluid_synth_t* s = engine_->synth;
   const auto pin = [&](int bank, int program) {
+    if (starved_) return true;  // nothing more is asked of it
     if (engine_->pinned.count({bank, program}) != 0) return true;
+    if (!pc::address_space_for(kInstrumentRoom)) {
+      starve();
+      return true;
+    }
     if (fluid_synth_pin_preset(s, engine_->font, bank, program) != FLUID_OK) return false;
     engine_->pinned.insert({bank, program});
     return true;
@@ -165,10 +207,11 @@ void Synth::prepare(const std::vector<xmi::Sequence>& sequences) {
       pin(0, 0);
     }
   }
-  for (int channel = 0; channel < 16; ++channel) {
+  for (int channel = 0; channel < 16 && !starved_; ++channel) {
     const auto index = static_cast<std::size_t>(channel);
     if (!wanted.plays_unprogrammed[index] || has_program_[index].load()) continue;
     pin(channel == kDrumChannel ? kDrumBank : 0, 0);
+    if (starved_) break;
     // As the General MIDI reset leaves it; the sequencer's own changes come after.
     fluid_synth_program_change(s, channel, 0);
     has_program_[index] = true;
@@ -176,7 +219,8 @@ void Synth::prepare(const std::vector<xmi::Sequence>& sequences) {
 }
 
 void Synth::send(std::uint8_t status, std::uint8_t d1, std::uint8_t d2) {
-  if (!engine_) return;
+  // Starved, a program change would read an instrument here, on the audio thread.
+  if (!engine_ || starved_) return;
   quiet_.wake();
   fluid_synth_t* s = engine_->synth;
   const int channel = status & 0x0F;
@@ -209,7 +253,7 @@ void Synth::send(std::uint8_t status, std::uint8_t d1, std::uint8_t d2) {
 }
 
 void Synth::render(float* out, std::size_t frames) {
-  if (!engine_ || quiet_.asleep()) {
+  if (!engine_ || starved_ || quiet_.asleep()) {
     std::fill(out, out + 2 * frames, 0.0f);
     return;
   }

@@ -18,8 +18,8 @@ namespace audio {
 class Synth : public MidiOut {
  public:
   // Opens the SoundFont and reads its directory; the samples come with
-  // prepare(). Call away from the audio thread. An empty path, or one that
-  // does not load, leaves the synth silent.
+  // prepare(). Call away from the audio thread. An empty path, one that does
+  // not load, or too little memory to load it leaves the synth silent.
   explicit Synth(const std::string& soundfont_path);
   ~Synth() override;
   Synth(const Synth&) = delete;
@@ -29,6 +29,7 @@ class Synth : public MidiOut {
   // Loads and keeps the samples of every instrument the sequences select, and
   // gives program 0 to each channel they play before choosing one, so that
   // playing them reads nothing from the file. Never on the audio thread.
+  // Without the memory for them the synth falls silent for good, saying so.
   void prepare(const std::vector<xmi::Sequence>& sequences);
   void send(std::uint8_t status, std::uint8_t d1, std::uint8_t d2) override;
   // Writes silence without running the synthesizer while nothing sounds.
@@ -38,6 +39,11 @@ class Synth : public MidiOut {
   struct Engine;
   std::unique_ptr<Engine> engine_;
   std::array<std::atomic<bool>, 16> has_program_{};
+  // Out of memory for the instruments: the synthesizer is left alone from then on.
+  std::atomic<bool> starved_{false};
+  void starve();
+  void load(const std::string& soundfont_path);
+  void prepare_instruments(const std::vector<xmi::Sequence>& sequences);
   QuietBlocks quiet_;
 };
 

@@ -7,11 +7,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <string>
+#include <system_error>
 #include <thread>
 
+#include "i18n/translate.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/mix_listener.h"
 #include "platform/audio/mixer.h"
+#include "platform/memory.h"
 
 namespace audio {
 namespace {
@@ -46,7 +50,14 @@ void run_unheard() {
 void start_unheard() {
   stop_unheard();
   unheard_running = true;
-  unheard = std::thread(run_unheard);
+  try {
+    unheard = std::thread(run_unheard);
+  } catch (const std::system_error& e) {
+    // A thread is memory for its stack: without it the music would never move.
+    unheard_running = false;
+    const std::string what = i18n::format(_("a thread for the sound (%s)"), e.what());
+    pc::out_of_memory(pc::Ending::machine_memory, what);
+  }
 }
 
 void stop_unheard() {

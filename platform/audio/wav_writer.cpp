@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "i18n/translate.h"
 #include "platform/audio/audio.h"
 
 namespace audio {
@@ -37,7 +38,7 @@ bool WavWriter::open(const std::string& path) {
   close();
   file_ = std::fopen(path.c_str(), "wb");
   if (file_ == nullptr) {
-    std::fprintf(stderr, "quirvan: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, _("quirvan: cannot write %s: %s\n"), path.c_str(), std::strerror(errno));
     return false;
   }
   path_ = path;
@@ -90,7 +91,7 @@ bool WavWriter::close() {
   ok = (std::fclose(file_) == 0) && ok;
   file_ = nullptr;
   if (!ok)
-    std::fprintf(stderr, "quirvan: writing %s failed; the audio file is incomplete\n",
+    std::fprintf(stderr, _("quirvan: writing %s failed; the audio file is incomplete\n"),
                  path_.c_str());
   return ok;
 }

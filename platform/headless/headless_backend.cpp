@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "i18n/translate.h"
 #include "platform/audio/audio.h"
 #include "platform/dos.h"
 #include "platform/headless/headless_video.h"
@@ -76,7 +77,8 @@ bool HeadlessBackend::run(const Command& command) {
       std::ofstream out(command.path, std::ios::binary | std::ios::trunc);
       out << machine_state().dump() << '\n';
       out.close();
-      if (!out) script_failure(script_, command, "cannot write " + command.path);
+      if (!out)
+        script_failure(script_, command, i18n::format(_("cannot write %s"), command.path.c_str()));
       return false;
     }
   }
@@ -96,7 +98,7 @@ void HeadlessBackend::wait(WaitReason reason, std::uint64_t deadline) {
   if (reason == WaitReason::key) dos_exit(0);
   if (++idle_ticks_after_script_ > kIdleTicksAfterScript) {
     std::fprintf(stderr,
-                 "quirvan: %s: the script is used up and the program never waits for a key\n",
+                 _("quirvan: %s: the script is used up and the program never waits for a key\n"),
                  script_.name.c_str());
     dos_exit(2);
   }

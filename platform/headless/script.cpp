@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "i18n/translate.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 
@@ -117,25 +118,26 @@ ParsedScript parse_script(const std::string& text, const std::string& name) {
     const std::string verb(words[0]);
     if (verb == "key") {
       command.kind = Command::Kind::key;
-      if (words.size() < 2) return fail("key needs at least one key");
+      if (words.size() < 2) return fail(_("key needs at least one key"));
       for (std::size_t i = 1; i < words.size(); ++i) {
         const auto bytes = key_bytes(std::string(words[i]));
-        if (bytes.empty()) return fail("unknown key '" + std::string(words[i]) + "'");
+        if (bytes.empty())
+          return fail(i18n::format(_("unknown key '%s'"), std::string(words[i]).c_str()));
         command.bytes.insert(command.bytes.end(), bytes.begin(), bytes.end());
       }
     } else if (verb == "ticks") {
       command.kind = Command::Kind::ticks;
-      if (words.size() != 2) return fail("ticks needs one count");
+      if (words.size() != 2) return fail(_("ticks needs one count"));
       const std::string_view n = words[1];
       const auto [end, error] = std::from_chars(n.data(), n.data() + n.size(), command.count);
       if (error != std::errc{} || end != n.data() + n.size())
-        return fail("bad tick count '" + std::string(n) + "'");
+        return fail(i18n::format(_("bad tick count '%s'"), std::string(n).c_str()));
     } else if (verb == "shot" || verb == "state") {
       command.kind = verb == "shot" ? Command::Kind::shot : Command::Kind::state;
-      if (words.size() != 2) return fail(verb + " needs one file name");
+      if (words.size() != 2) return fail(i18n::format(_("%s needs one file name"), verb.c_str()));
       command.path = std::string(words[1]);
     } else {
-      return fail("unknown command '" + verb + "'");
+      return fail(i18n::format(_("unknown command '%s'"), verb.c_str()));
     }
     parsed.script.commands.push_back(std::move(command));
   }
@@ -146,7 +148,8 @@ ParsedScript load_script(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     ParsedScript parsed;
-    parsed.error = path + ": cannot read the script: " + std::strerror(errno);
+    parsed.error =
+        i18n::format(_("%s: cannot read the script: %s"), path.c_str(), std::strerror(errno));
     return parsed;
   }
   std::ostringstream text;

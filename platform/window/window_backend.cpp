@@ -43,7 +43,7 @@ void say_no_display(std::string_view cause) {
   said = true;
   std::string line(cause);
   std::replace(line.begin(), line.end(), '\n', ' ');
-  std::fprintf(stderr, "quirvan: no display: %s; run with --headless to go without a window\n",
+  std::fprintf(stderr, _("quirvan: no display: %s; run with --headless to go without a window\n"),
                line.c_str());
 }
 
@@ -109,6 +109,8 @@ class WindowBackend final : public Backend {
   bool create_window(int width, int height, bool fullscreen);
   void fall_back_to_surface();
   void destroy_window();
+  // Its size and full screen, for the next run.
+  void remember_window();
   // Runs events and presents until `deadline`; with `stop_on_key`, returns
   // early once a key has gone into the keyboard buffer.
   void run_until(std::uint64_t deadline, bool stop_on_key);
@@ -152,7 +154,7 @@ std::string visible_drivers() {
 std::string no_display_cause(bool chosen_by_user) {
   if (chosen_by_user) return SDL_GetError();
   if (!has_env("DISPLAY") && !has_env("WAYLAND_DISPLAY")) {
-    return "DISPLAY and WAYLAND_DISPLAY are not set";
+    return _("DISPLAY and WAYLAND_DISPLAY are not set");
   }
   std::string where;
   if (has_env("DISPLAY")) where = std::string("DISPLAY=") + std::getenv("DISPLAY");
@@ -160,7 +162,7 @@ std::string no_display_cause(bool chosen_by_user) {
     where += (where.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") +
              std::getenv("WAYLAND_DISPLAY");
   }
-  return "cannot open " + where + " (" + SDL_GetError() + ")";
+  return i18n::format(_("cannot open %s (%s)"), where.c_str(), SDL_GetError());
 }
 
 bool WindowBackend::start_video() {
@@ -177,7 +179,8 @@ bool WindowBackend::start_video() {
   const char* driver = SDL_GetCurrentVideoDriver();
   const std::string_view name = driver != nullptr ? driver : "";
   if (name.empty() || name == "offscreen" || name == "dummy") {
-    say_no_display("the video driver \"" + std::string(name) + "\" shows nothing");
+    say_no_display(
+        i18n::format(_("the video driver \"%s\" shows nothing"), std::string(name).c_str()));
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
@@ -215,8 +218,8 @@ bool WindowBackend::open_window() {
   } else if (scale > window::largest_scale(usable.w, usable.h)) {
     // Port: a window larger than the screen shows nothing whole; say so and fit.
     const int fits = window::largest_scale(usable.w, usable.h);
-    std::fprintf(stderr, "quirvan: --scale=%d is larger than the screen; using --scale=%d\n", scale,
-                 fits);
+    std::fprintf(stderr, _("quirvan: --scale=%d is larger than the screen; using --scale=%d\n"),
+                 scale, fits);
     scale = fits;
     options_.scale = fits;
   }
@@ -253,7 +256,7 @@ bool WindowBackend::open_window() {
   }
   if (!opened) opened = presenter_.open_surface(window_);
   if (!opened) {
-    say_no_display(std::string("cannot open a window: ") + SDL_GetError());
+    say_no_display(i18n::format(_("cannot open a window: %s"), SDL_GetError()));
     close_display();
     return false;
   }
@@ -276,7 +279,7 @@ bool WindowBackend::create_window(int width, int height, bool fullscreen) {
   window_ = SDL_CreateWindow(window::kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                              height, flags);
   if (window_ == nullptr) {
-    say_no_display(std::string("cannot open a window: ") + SDL_GetError());
+    say_no_display(i18n::format(_("cannot open a window: %s"), SDL_GetError()));
     return false;
   }
   presenter_.set_hidden(false);
@@ -297,6 +300,8 @@ void WindowBackend::close_display() {
     presenter_.redraw();
     return;
   }
+  // Whichever way the window goes (closegraph, the exit), it is remembered first.
+  remember_window();
   destroy_window();
   set_next_refresh(kNoRefresh);
   if (video_started_) {
@@ -306,17 +311,19 @@ void WindowBackend::close_display() {
   }
 }
 
+void WindowBackend::remember_window() {
+  if (window_ == nullptr || options_.state_path.empty()) return;
+  window::SavedWindow state = windowed_;
+  state.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!window::save_window_state(options_.state_path, state)) {
+    std::fprintf(stderr, _("quirvan: cannot remember the window in %s\n"),
+                 options_.state_path.c_str());
+  }
+}
+
 void WindowBackend::shut_down() {
   // A recording under way is finished, whatever ended the run.
   recording_.finish(now());
-  if (window_ != nullptr && !options_.state_path.empty()) {
-    window::SavedWindow state = windowed_;
-    state.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (!window::save_window_state(options_.state_path, state)) {
-      std::fprintf(stderr, "quirvan: cannot remember the window in %s\n",
-                   options_.state_path.c_str());
-    }
-  }
   presenter_.set_text_screen(nullptr);
   close_display();
 }
@@ -361,7 +368,7 @@ void WindowBackend::fall_back_to_surface() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   destroy_window();
   if (!create_window(width, height, full) || !presenter_.open_surface(window_)) {
-    say_no_display(std::string("cannot open a window: ") + SDL_GetError());
+    say_no_display(i18n::format(_("cannot open a window: %s"), SDL_GetError()));
     end_with(Ending::lost_window);
   }
   SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
@@ -486,7 +493,7 @@ bool WindowBackend::handle(const SDL_Event& event) {
         case window::KeyAction::Kind::switch_scaling:
           if (event.key.repeat == 0) {
             presenter_.set_fit(!presenter_.fit());
-            say_in_title(presenter_.fit() ? "scaling: fit" : "scaling: whole multiples");
+            say_in_title(presenter_.fit() ? _("scaling: fit") : _("scaling: whole multiples"));
           }
           return false;
         case window::KeyAction::Kind::mute:

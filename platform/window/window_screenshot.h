@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace pc {
 class TextScreen;
@@ -19,11 +20,13 @@ std::filesystem::path next_screenshot_path(const std::filesystem::path& director
 // The user's pictures folder (XDG_PICTURES_DIR from user-dirs.dirs, else
 // ~/Pictures); `home` and `config_home` as the environment gives them.
 std::filesystem::path pictures_folder(const std::string& home, const std::string& config_home);
-// The current directory when it can be written, else the pictures folder.
-std::filesystem::path screenshot_folder();
+// Where shots go, in order: the current directory when it can be written,
+// then the pictures folder.
+std::vector<std::filesystem::path> screenshot_folders();
 
-// Writes the shot and says on standard error where it went (or why not);
-// returns the same words, short, for the window's title.
+// Writes the shot in the first folder where it can be written and says on
+// standard error where it went (or why not); returns the same words, short,
+// for the window's title.
 // `text`: the text screen is what shows, and is what the shot holds.
 std::string take_screenshot(const TextScreen* text = nullptr);
 

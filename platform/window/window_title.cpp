@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/backend.h"
+#include "platform/console_charset.h"
 
 namespace pc::window {
 namespace {
@@ -16,7 +17,9 @@ constexpr std::uint64_t kMessageCycles = kPitHz * 4;
 
 void TitleMessages::say(SDL_Window* window, const std::string& message, std::uint64_t now) {
   if (window == nullptr || message.empty()) return;
-  SDL_SetWindowTitle(window, (std::string(kTitle) + " - " + message).c_str());
+  // The message is in the user's charset; the title takes UTF-8.
+  SDL_SetWindowTitle(
+      window, (std::string(kTitle) + " - " + utf8_from_codeset(message, locale_codeset())).c_str());
   until_ = std::max<std::uint64_t>(now + kMessageCycles, 1);
 }
 

@@ -4,9 +4,13 @@
 #include "platform/audio/synth.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "platform/audio/mixer.h"
 #include "platform/audio/soundfont.h"
 #include "platform/audio/xmi_parser.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/xmi_fixture.h"
 
 namespace {
@@ -130,6 +135,51 @@ TEST(SynthSilence, NothingRenderedOnceTheTailsHaveDied) {
   // The next note sounds at once.
   synth.send(0x90, 64, 100);
   EXPECT_TRUE(block_sounds());
+}
+
+// Limits the address space to what is mapped now and `room` more.
+void leave_room(std::size_t room) {
+  unsigned long pages = 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr || std::fscanf(statm, "%lu", &pages) != 1) std::_Exit(3);
+  std::fclose(statm);
+  const rlimit limit{pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + room,
+                     RLIM_INFINITY};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+}
+
+// Short of address space FluidSynth is not given the work, which it may not
+// survive: the music falls silent, saying so, and stays silent. Each case
+// runs in a child process of its own, whose address space it limits.
+TEST(SynthMemory, ShortOfRoomTheMusicFallsSilentAndSaysSo) {
+#ifdef QUIRVAN_UNDER_ASAN
+  GTEST_SKIP() << "the sanitizer's shadow memory takes more than any limit here";
+#endif
+  const std::string path = audio::find_soundfont("");
+  if (path.empty()) GTEST_SKIP() << "no General MIDI SoundFont installed";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        leave_room(std::size_t{8} << 20);
+        const audio::Synth synth(path);
+        std::_Exit(synth.audible() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "not enough memory to load the SoundFont .*; music is silent");
+  EXPECT_EXIT(
+      {
+        audio::Synth synth(path);
+        if (!synth.audible()) std::_Exit(2);
+        leave_room(std::size_t{8} << 20);
+        const Bytes image = band(0, 40, 73);
+        synth.prepare(audio::xmi::parse_image(image.data(), image.size()));
+        synth.send(0xC0, 19, 0);  // would read an instrument where it is played
+        synth.send(0x90, 60, 100);
+        std::vector<float> out(2 * 1024);
+        synth.render(out.data(), 1024);
+        std::_Exit(std::any_of(out.begin(), out.end(), [](float v) { return v != 0.0f; }) ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0),
+      "not enough memory for the SoundFont's instruments; music is silent");
 }
 
 // The rule both synthesizers, the desktop's and the page's, stop by.

@@ -57,6 +57,8 @@ void expect_same(const Issue& a, const Issue& b) {
     EXPECT_EQ(a.sections[k].article, b.sections[k].article) << k;
     EXPECT_EQ(a.sections[k].music_file, b.sections[k].music_file) << k;
     EXPECT_EQ(a.sections[k].sequence, b.sections[k].sequence) << k;
+    EXPECT_EQ(a.sections[k].caption_rest, b.sections[k].caption_rest) << k;
+    EXPECT_EQ(a.sections[k].article_rest, b.sections[k].article_rest) << k;
   }
 }
 
@@ -65,6 +67,35 @@ TEST(IssueFile, RoundTripGivesBackEveryResource) {
   const ReadResult back = read_issue(write_issue(issue));
   EXPECT_TRUE(back.faults.empty()) << back.faults.front();
   expect_same(issue, back.issue);
+}
+
+// What follows a caption's or an article's 0 comes back as it was, its length
+// too: an odd one, whose last byte the viewer never reads, stays odd.
+TEST(IssueFile, WhatFollowsTheTextsComesBack) {
+  struct Case {
+    const char* name;
+    std::string caption_rest, article_rest;
+    std::uint32_t length;  // of the second article as stored
+  };
+  const Case cases[] = {
+      {"nothing after", "", "", 4},  // "ab", its 0 and the writer's pad
+      {"an old caption's end", std::string("ial\0x", 5), "", 4},
+      {"an odd length", "", "xy", 5},
+      {"zeros to the end", "", std::string("x\0\0\0", 4), 7},
+      {"a 0 that is no pad", "", std::string("\0\0", 2), 5},
+  };
+  for (const Case& c : cases) {
+    Issue issue = sample_issue();
+    issue.sections[1].caption_rest = c.caption_rest;
+    issue.sections[1].article_rest = c.article_rest;
+    Layout layout;
+    const Bytes file = write_issue(issue, &layout);
+    EXPECT_EQ(u32(file, layout.sections + 80 + 4), c.length) << c.name;
+    const ReadResult back = read_issue(file);
+    EXPECT_TRUE(back.faults.empty()) << c.name << ": " << back.faults.front();
+    expect_same(issue, back.issue);
+    EXPECT_EQ(write_issue(back.issue), file) << c.name;
+  }
 }
 
 TEST(IssueFile, PlacesWhatTheViewerReadsAtFixedPlaces) {

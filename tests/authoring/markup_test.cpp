@@ -163,6 +163,49 @@ TEST(Markup, SkipsAByteOrderMarkAndHintsAtLatin1) {
   }
 }
 
+// Every line and column named is the file's own, whatever could not be read
+// in it or however the manifest reflows it.
+TEST(Markup, PositionsAreTheFilesOwn) {
+  // A line of 90 whose 81st character is at column 81, with unreadable ones before it.
+  const std::string tail(80, 'x');
+  struct Case {
+    const char* name;
+    std::string markup;
+  };
+  const Case cases[] = {
+      {"Latin-1", "ni\xF1o \xE1rbol" + tail},
+      {"no code page 437 form", "ni€o €rbol" + tail},
+      {"braces", "ni}o {rbol" + tail},
+  };
+  for (const Case& c : cases) {
+    const Article a = read_article_markup(c.markup, "a.txt");
+    ASSERT_EQ(a.errors.size(), c.name == std::string("Latin-1") ? 2u : 3u) << c.name;
+    const TextError& wide = a.errors.back();
+    EXPECT_EQ(wide.line(), 1) << c.name;
+    EXPECT_EQ(wide.column(), 81) << c.name;
+    EXPECT_NE(std::string(wide.what()).find("line of 90 characters"), std::string::npos)
+        << c.name << ": " << wide.what();
+  }
+
+  // Reflowed, a colour's lines are those of the file: where it was set, and
+  // from the first to the last line it is lost on.
+  const std::string prose =
+      "uno\n"
+      "{color AZUL}dos tres\n"
+      "cuatro cinco\n"
+      "seis\n"
+      "\n"
+      "siete ocho nueve diez once\n"
+      "doce\n";
+  const Article reflowed = read_article_markup(prose, "a.txt", {20, false});
+  ASSERT_EQ(reflowed.warnings.size(), 1u);
+  EXPECT_NE(reflowed.warnings[0].find("a.txt:3: the colour AZUL set on line 2 colours lines 3 to "
+                                      "7 only while line 2 is in the window"),
+            std::string::npos)
+      << reflowed.warnings[0] << "\n"
+      << markup_from_article(reflowed.text);
+}
+
 std::vector<std::string> words_of(const std::string& text) {
   std::vector<std::string> words;
   std::string word;

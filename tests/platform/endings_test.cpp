@@ -7,7 +7,9 @@
 
 #include "platform/dos.h"
 #include "platform/files.h"
+#include "platform/heap.h"
 #include "platform/power.h"
+#include "tests/support/sanitizers.h"
 
 namespace {
 
@@ -31,12 +33,30 @@ TEST(Endings, EveryStatusHasItsLineAndNoneIsSilent) {
       {45,
        "quirvan: the viewer's memory is too small for this article (16777216 bytes; "
        "--heap sets it)"},
+      {12, "quirvan: not enough memory for the viewer"},
       {130, "quirvan: stopped with Ctrl-C"},
       {143, "quirvan: ended by SIGTERM"},
       {129, "quirvan: ended by SIGHUP"},
       {4, "quirvan: ended with status 4"},
   };
   for (const Case& c : cases) EXPECT_EQ(pc::ending_line(c.status), c.line) << c.status;
+}
+
+// A buffer within the viewer's limit that the machine refused is no matter of
+// --heap, nor of the file.
+TEST(Endings, TheMachinesMemoryIsNotTheViewersLimit) {
+#ifdef QUIRVAN_UNDER_ASAN
+  GTEST_SKIP() << "the sanitizer's allocator ends the run on so large a request";
+#endif
+  pc::power_on();
+  pc::set_heap_limit(~0ul);
+  EXPECT_EQ(farmalloc(1ul << 62), nullptr);  // more than any machine has
+  EXPECT_EQ(pc::ending_line(3), "quirvan: not enough memory for the viewer's buffers");
+  EXPECT_EQ(pc::ending_line(45), "quirvan: not enough memory for the viewer's buffers");
+  pc::power_on();
+  EXPECT_EQ(pc::ending_line(3),
+            "quirvan: the viewer's memory is too small for this issue (16777216 bytes; --heap "
+            "sets it)");
 }
 
 TEST(Endings, TheIssueFilesFirstFaultSaysMoreWhenItHasOne) {

@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 #include <spng.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -157,6 +162,47 @@ TEST(PngEncoder, AFileThatCannotBeWrittenSaysTheSystemsReason) {
   Bytes png;
   ASSERT_TRUE(pc::png::encode(image, png, error));
   EXPECT_EQ(fs::file_size(written), png.size());
+  fs::remove_all(dir);
+}
+
+// Writes past `bytes` fail (EFBIG) instead of ending the process.
+void limit_file_size(rlim_t bytes) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  limit.rlim_cur = limit.rlim_max = bytes;
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// A write that fails half way (here a file size limit stands in for a full
+// disk) leaves nothing behind: neither the file cut short nor its temporary
+// name; a file already there keeps what it held.
+TEST(PngEncoder, AWriteThatFailsHalfWayLeavesNothingBehind) {
+  const fs::path dir = fs::path(testing::TempDir()) / "png_encoder_cut";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const Bytes pixels(640 * 480, 7);
+  const pc::png::Rgb colours[8] = {};
+  const pc::png::Image big = pc::png::indexed(640, 480, pixels, colours);
+  const fs::path there = dir / "there.png", fresh = dir / "fresh.png";
+  { std::ofstream(there) << "old"; }
+  EXPECT_EXIT(
+      {
+        limit_file_size(200);
+        std::string error;
+        const bool fresh_written = pc::png::write(fresh.string(), big, error);
+        std::fputs(error.c_str(), stderr);
+        const bool there_written = pc::png::write(there.string(), big, error);
+        std::_Exit(fresh_written || there_written ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "cannot write .*fresh.png: File too large");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"there.png"});
+  std::ifstream in(there);
+  std::string held;
+  std::getline(in, held);
+  EXPECT_EQ(held, "old");
   fs::remove_all(dir);
 }
 

@@ -1,5 +1,6 @@
 // The headless runner and the executable's ways in and out, run as a user would.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -119,6 +120,9 @@ TEST(Runner, SpeaksTheReadersLanguage) {
   EXPECT_EQ(run({"--bogus"}, spanish).err, "quirvan: opción desconocida --bogus (ver --help)\n");
   EXPECT_EQ(run({"--bogus"}, {"LC_ALL=C", "LANGUAGE=es"}).err,
             "quirvan: unknown option --bogus (see --help)\n");
+  write_file(dir / "bad.txt", "ticks many\n");
+  EXPECT_EQ(run({"--headless", "--script=bad.txt"}, spanish).err,
+            "quirvan: bad.txt:1: cantidad de ticks incorrecta 'many'\n");
   const auto help = run({"--help"}, spanish);
   EXPECT_EQ(help.out.rfind("uso: quirvan [opciones] [D] [M] [B]\n", 0), 0u) << help.out;
   EXPECT_NE(help.out.find("  --headless              sin ventana"), std::string::npos) << help.out;
@@ -225,6 +229,57 @@ TEST(Runner, CommandLineMistakesAreUsageErrorsBeforeTheDisclaimer) {
     EXPECT_EQ(r.status, 2) << c.args[0];
     EXPECT_EQ(r.out, "") << c.args[0];
     EXPECT_EQ(r.err, c.says) << c.args[0];
+  }
+}
+
+// Anything but a regular file is refused before it is opened for reading: a
+// named pipe would wait for a writer for ever. Each run has a deadline, so that
+// a viewer that waits fails the test instead of holding it.
+TEST(Runner, WhatIsNotARegularFileIsSaidForWhatItIs) {
+  const fs::path dir = fixture_dir("not_a_file");
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+  fs::create_symlink("loop_b", dir / "loop_a");
+  fs::create_symlink("loop_a", dir / "loop_b");
+  struct Case {
+    std::string arg;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"--file=pipe", "quirvan: --file: pipe is a named pipe, not a file\n"},
+      {"--soundfont=pipe", "quirvan: --soundfont: pipe is a named pipe, not a file\n"},
+      {"--file=/dev/zero", "quirvan: --file: /dev/zero is a device, not a file\n"},
+      {"--file=loop_a", "quirvan: --file: cannot read loop_a: Too many levels of symbolic links\n"},
+  };
+  for (const Case& c : cases) {
+    const auto r = support::run_program(
+        "/usr/bin/timeout", {"-s", "KILL", "30", support::viewer_binary(), "--headless", c.arg},
+        dir);
+    EXPECT_EQ(r.status, 2) << c.arg;
+    EXPECT_EQ(r.out, "") << c.arg;
+    EXPECT_EQ(r.err, c.says) << c.arg;
+  }
+}
+
+// The issue's own name opens only a regular file, as DOS opened only files:
+// a pipe or a folder of that name is not found.
+TEST(Runner, AnIssueNameThatIsNoFileIsNotFound) {
+  for (const char* kind : {"pipe", "folder"}) {
+    const fs::path dir = support::fresh_dir(std::string("issue_name_") + kind);
+    if (std::string(kind) == "pipe") {
+      ASSERT_EQ(mkfifo((dir / "QUIRVAN1.DAT").c_str(), 0600), 0);
+    } else {
+      fs::create_directories(dir / "QUIRVAN1.DAT");
+    }
+    write_file(dir / "keys.txt", "key s\n");
+    const auto r = support::run_program(
+        "/usr/bin/timeout",
+        {"-s", "KILL", "30", support::viewer_binary(), "--headless", "--script=keys.txt"}, dir);
+    EXPECT_EQ(r.status, 1) << kind << r.err;
+    EXPECT_NE(r.out.find("ERROR:No encuentro QUIRVAN.DAT"), std::string::npos) << kind << r.out;
+    EXPECT_NE(r.err.find(std::string(kind) == "pipe" ? "it is a named pipe, a device or a socket"
+                                                     : "it is a folder, not a file"),
+              std::string::npos)
+        << kind << r.err;
   }
 }
 

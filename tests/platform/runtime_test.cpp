@@ -167,6 +167,22 @@ TEST(Console, CodePage437InTheLocalesCharset) {
   for (const char c : ascii) EXPECT_LT(static_cast<unsigned char>(c), 0x80u) << ascii;
 }
 
+// A translated message comes in the user's charset; a window's title takes UTF-8.
+TEST(Console, MessagesInTheLocalesCharsetBecomeUtf8ForTheWindow) {
+  struct Case {
+    std::string text, codeset, utf8;
+  };
+  const Case cases[] = {
+      {"escala: m\xFAltiplos enteros", "ISO-8859-1", "escala: múltiplos enteros"},
+      {"escala: múltiplos enteros", "UTF-8", "escala: múltiplos enteros"},
+      {"volume 70", "ANSI_X3.4-1968", "volume 70"},
+      {"m\xFAltiplos", "ANSI_X3.4-1968", "m?ltiplos"},  // no such byte there
+      {"m\xFAltiplos", "NO-SUCH-CHARSET", "m?ltiplos"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pc::utf8_from_codeset(c.text, c.codeset), c.utf8) << c.codeset;
+}
+
 // Where the charset lacks a letter, its nearest ASCII letter: never a lone '?'.
 TEST(Console, ALetterTheCharsetLacksIsItsNearestAsciiLetter) {
   struct Case {

@@ -117,6 +117,7 @@ PtyRun::PtyRun(const std::string& name, const char* extra_arg, const char* audio
     // viewer's thread that pulls the mix at real time stands in, and takes them.
     setenv("SDL_AUDIODRIVER", audio_driver, 1);
     setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("LANGUAGE", "en", 1);  // the messages the tests look for
     // None of the user's settings, and nothing left in their state folder.
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -18,8 +21,6 @@ extern char** environ;
 namespace support {
 
 namespace {
-
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 std::filesystem::path private_xdg_dir();
 
@@ -104,9 +105,20 @@ std::filesystem::path private_xdg_dir() {
 
 }  // namespace
 
-Outcome run_program(const std::string& program, const std::vector<std::string>& args,
-                    const std::filesystem::path& dir, const std::string& input,
-                    const std::string& display, const std::vector<std::string>& environment) {
+std::string output_of(const std::string& command) {
+  std::string out;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+    pclose(pipe);
+  }
+  return out;
+}
+
+Running::Running(const std::string& program, const std::vector<std::string>& args,
+                 const std::filesystem::path& dir, const std::string& input,
+                 const std::string& display, const std::vector<std::string>& environment)
+    : out_(std::tmpfile()), err_(std::tmpfile()) {
   std::vector<std::string> words = {program};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<std::string> env = deviceless_environment();
@@ -119,33 +131,66 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
   const std::vector<char*> envp = pointers(env);
   // Unnamed files rather than pipes: nothing to pump while the child runs,
   // and nothing left behind in the run's directory.
-  const File out(std::tmpfile(), std::fclose);
-  const File err(std::tmpfile(), std::fclose);
-  Outcome outcome;
-  if (!out || !err) {
-    outcome.err = "no temporary file for the output";
-    return outcome;
-  }
+  if (out_ == nullptr || err_ == nullptr) return;
   std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
+  child_ = fork();
+  if (child_ == 0) {
     // Only calls that are safe between fork and exec.
     if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
     const int in = open(input.c_str(), O_RDONLY);
-    if (in < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(fileno(out.get()), STDOUT_FILENO) < 0 ||
-        dup2(fileno(err.get()), STDERR_FILENO) < 0) {
+    if (in < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(fileno(out_), STDOUT_FILENO) < 0 ||
+        dup2(fileno(err_), STDERR_FILENO) < 0) {
       _exit(126);
     }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
-  int wstatus = 0;
-  if (child > 0 && waitpid(child, &wstatus, 0) == child) {
-    outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+Running::~Running() {
+  if (child_ > 0 && !reaped_) {
+    kill(child_, SIGKILL);
+    waitpid(child_, nullptr, 0);
   }
-  outcome.out = drain(out.get());
-  outcome.err = drain(err.get());
+  if (out_ != nullptr) std::fclose(out_);
+  if (err_ != nullptr) std::fclose(err_);
+}
+
+bool Running::ended() {
+  if (child_ > 0 && !reaped_) reaped_ = waitpid(child_, &wstatus_, WNOHANG) == child_;
+  return reaped_ || child_ <= 0;
+}
+
+Outcome Running::finish(int seconds) {
+  Outcome outcome;
+  if (out_ == nullptr || err_ == nullptr) {
+    outcome.err = "no temporary file for the output";
+    return outcome;
+  }
+  if (child_ > 0 && !reaped_) {
+    if (seconds < 0) {
+      reaped_ = waitpid(child_, &wstatus_, 0) == child_;
+    } else {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+      while (!ended() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  if (reaped_) {
+    outcome.status = WIFEXITED(wstatus_) ? WEXITSTATUS(wstatus_) : 128 + WTERMSIG(wstatus_);
+  } else if (child_ > 0) {
+    kill(child_, SIGKILL);
+    reaped_ = waitpid(child_, &wstatus_, 0) == child_;
+  }
+  outcome.out = drain(out_);
+  outcome.err = drain(err_);
   return outcome;
+}
+
+Outcome run_program(const std::string& program, const std::vector<std::string>& args,
+                    const std::filesystem::path& dir, const std::string& input,
+                    const std::string& display, const std::vector<std::string>& environment) {
+  return Running(program, args, dir, input, display, environment).finish(-1);
 }
 
 }  // namespace support

@@ -2,6 +2,9 @@
 // wrote kept for the test to read.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,5 +29,34 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
                     const std::filesystem::path& dir = {}, const std::string& input = "/dev/null",
                     const std::string& display = {},
                     const std::vector<std::string>& environment = {});
+
+// What a shell command line writes on its standard output, as it wrote it.
+std::string output_of(const std::string& command);
+
+// A program started as run_program starts it and left to run, so that the
+// test can act on it meanwhile (keys in its window, a signal).
+class Running {
+ public:
+  Running(const std::string& program, const std::vector<std::string>& args,
+          const std::filesystem::path& dir = {}, const std::string& input = "/dev/null",
+          const std::string& display = {}, const std::vector<std::string>& environment = {});
+  ~Running();  // one still running is killed
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+  pid_t pid() const { return child_; }
+  // Whether it has ended, without waiting.
+  bool ended();
+  // What it did, once it has ended, waiting `seconds` at most (-1: as long as
+  // it takes); one that had not ended by then is killed and its status is -1.
+  Outcome finish(int seconds);
+
+ private:
+  std::FILE* out_;
+  std::FILE* err_;
+  pid_t child_ = -1;
+  bool reaped_ = false;
+  int wstatus_ = 0;
+};
 
 }  // namespace support

@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "tests/support/process.h"
 
 namespace support {
 
@@ -64,6 +67,34 @@ XServer::~XServer() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   waitpid(pid_, nullptr, 0);
+}
+
+namespace {
+
+std::string xdotool(const XServer& x, const std::string& words) {
+  std::string out =
+      output_of("DISPLAY=" + x.display() + " '" XDOTOOL "' " + words + " 2>/dev/null");
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+bool have_xdotool() {
+  return !std::string(XDOTOOL).empty();
+}
+
+std::string find_window(const XServer& x, const std::string& name) {
+  const std::string found = xdotool(x, "search --onlyvisible --name '" + name + "'");
+  return found.substr(0, found.find('\n'));
+}
+
+void press(const XServer& x, const std::string& window, const std::string& keys) {
+  xdotool(x, "key --window " + window + " " + keys);
+}
+
+std::string window_name(const XServer& x, const std::string& window) {
+  return xdotool(x, "getwindowname " + window);
 }
 
 }  // namespace support

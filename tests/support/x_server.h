@@ -27,4 +27,13 @@ class XServer {
   std::string error_;
 };
 
+// xdotool on the server's display, for what a reader does at a window.
+bool have_xdotool();
+// The first visible window whose name matches `name` (a regular expression), "" for none.
+std::string find_window(const XServer& x, const std::string& name);
+// Presses `keys` (xdotool's names, several separated by spaces) in the window.
+void press(const XServer& x, const std::string& window, const std::string& keys);
+// The window's name, as its title bar shows it.
+std::string window_name(const XServer& x, const std::string& window);
+
 }  // namespace support

@@ -1,7 +1,9 @@
 // quirvan-issue as a user meets it: files in, files and messages out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -15,6 +17,7 @@
 #include "tests/support/outputs.h"
 #include "tests/support/process.h"
 #include "tests/support/tool_test.h"
+#include "tests/support/viewer.h"
 
 namespace {
 
@@ -116,6 +119,141 @@ TEST_F(QuirvanIssue, ExtractBuildKeepsCaptionsOfLineEnds) {
   const Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_file(path("b.dat")), read_file(path("a.dat")));
+}
+
+// What a real file can hold that the viewer never shows comes back too: a
+// caption written over a longer one, an article written over a longer one.
+TEST_F(QuirvanIssue, ExtractBuildKeepsWhatTheViewerNeverShows) {
+  struct Case {
+    const char* name;
+    std::string caption_field;  // written over the first section's field; empty: as it is
+    std::string article;        // the second section's article, 0 bytes and all
+  };
+  const Case cases[] = {
+      {"a caption over a longer one", std::string("Hola\0", 5), ""},
+      {"its rest holds a 0 and controls", std::string("Hola\0ab\0\x01\x7F\xFE", 11), ""},
+      {"the rest fills the field", std::string("H\0", 2) + std::string(68, 'z'), ""},
+      {"an article over a longer one", "", std::string("nuevo\0texto viejo", 17)},
+      {"its rest ends in zeros", "", std::string("a\0xy\0\0\0", 7)},
+      {"a pad that is not 0", "", std::string("ab\0X", 4)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    authoring::Issue issue = fixture();
+    issue.sections[0].caption = "Editorial de este mes, el mejor";
+    if (!c.article.empty()) issue.sections[1].article = c.article;
+    authoring::Layout layout;
+    Bytes file = authoring::write_issue(issue, &layout);
+    std::copy(c.caption_field.begin(), c.caption_field.end(), file.begin() + layout.sections + 10);
+    const std::string dir = support::case_name(c.name);
+    write_file(path(dir + ".dat"), file);
+    const Outcome check = run({"check", at(dir + ".dat")});
+    ASSERT_EQ(check.status, 0) << check.out;
+    ASSERT_EQ(run({"extract", at(dir + ".dat"), "-o", at(dir)}).status, 0);
+    const Outcome r = run({"build", at(dir + "/issue.toml"), "-o", at(dir + "_back.dat")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string back = read_file(path(dir + "_back.dat")),
+                      was = read_file(path(dir + ".dat"));
+    const auto differ = std::mismatch(was.begin(), was.end(), back.begin(), back.end());
+    EXPECT_TRUE(back == was) << "first difference at byte " << differ.first - was.begin() << " of "
+                             << was.size() << " (built " << back.size() << ")";
+  }
+}
+
+// Whatever the file holds where the resources and the records are, when check
+// passes it, extract then build gives it back byte for byte: bytes changed at
+// random in every kind of place, each file that check passes built back.
+TEST_F(QuirvanIssue, ExtractBuildGivesBackEveryFileCheckPasses) {
+  authoring::Layout where;
+  const Bytes original = authoring::write_issue(fixture(), &where);
+  struct Region {
+    std::size_t at, length;
+  };
+  std::vector<Region> regions = {{4, 3}};  // the opening sound
+  for (std::size_t k = 0; k < 4; ++k) {    // the other sounds, from the index
+    regions.push_back({support::u32(original, where.index + 4 + 8 * k),
+                       support::u32(original, where.index + 8 + 8 * k)});
+  }
+  for (std::size_t n : {0u, 3u}) {  // the music images
+    regions.push_back({support::u32(original, where.index + 36 + 4 * n),
+                       support::u32(original, where.index + 76 + 4 * n)});
+  }
+  regions.push_back({where.title + 1078, 640 * 480});
+  for (std::size_t k = 0; k < where.phrases.size(); ++k) {
+    const std::size_t end = k + 1 < where.phrases.size() ? where.phrases[k + 1] : where.articles[0];
+    regions.push_back({where.phrases[k], end - where.phrases[k] - 2});  // not its CR LF
+  }
+  for (std::size_t k = 0; k < where.articles.size(); ++k) {
+    regions.push_back({where.articles[k], support::u32(original, where.sections + 80 * k + 4)});
+    regions.push_back({where.sections + 80 * k + 8, 72});  // music, sequence and caption
+  }
+  std::uint32_t seed = 12345;
+  auto next = [&](std::size_t below) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<std::size_t>(seed >> 8) % below;
+  };
+  int built = 0;
+  for (int attempt = 0; attempt < 2000 && built < 24; ++attempt) {
+    Bytes file = original;
+    for (std::size_t changes = 1 + next(3); changes > 0; --changes) {
+      const Region& r = regions[next(regions.size())];
+      if (r.length > 0) file[r.at + next(r.length)] = static_cast<std::uint8_t>(next(256));
+    }
+    if (file == original || !authoring::read_issue(file).faults.empty()) continue;
+    const std::string name = "v" + std::to_string(attempt);
+    write_file(path(name + ".dat"), file);
+    ASSERT_EQ(run({"check", at(name + ".dat")}).status, 0) << name;
+    const Outcome extracted = run({"extract", at(name + ".dat"), "-o", at(name)});
+    ASSERT_EQ(extracted.status, 0) << name << ": " << extracted.err;
+    const Outcome r = run({"build", at(name + "/issue.toml"), "-o", at(name + "_back.dat")});
+    ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+    const std::string back = read_file(path(name + "_back.dat"));
+    const std::string was(file.begin(), file.end());
+    const auto differ = std::mismatch(was.begin(), was.end(), back.begin(), back.end());
+    EXPECT_TRUE(back == was) << name << ": first difference at byte " << differ.first - was.begin()
+                             << " of " << was.size() << " (built " << back.size() << ")";
+    if (back == was) std::filesystem::remove_all(path(name));
+    ++built;
+  }
+  EXPECT_EQ(built, 24);
+}
+
+// A stored image may hold a note far longer than its sequence: as a MIDI file
+// the sequence lasts as long as the note, too long to build back. The image
+// itself builds as it is; extract names the MIDI file and says why now.
+TEST_F(QuirvanIssue, ExtractSaysWhichMidiFilesWouldNotBuildBack) {
+  authoring::Issue issue = fixture();
+  // One note held 25 days (259,200,000 intervals, as a 4-byte quantity), then the end.
+  const Bytes held = {0x90, 60, 100, 0xFB, 0xCC, 0xA8, 0x00, 0xFF, 0x2F, 0x00};
+  issue.music[3] = authoring::xmi_from_sequences({held});
+  write_file(path("a.dat"), authoring::write_issue(issue));
+  ASSERT_EQ(run({"check", at("a.dat")}).status, 0);
+  const Outcome extracted = run({"extract", at("a.dat"), "-o", at("d")});
+  ASSERT_EQ(extracted.status, 0) << extracted.err;
+  EXPECT_NE(extracted.err.find("warning: " + at("d/music/music3_0.mid") +
+                               ": not a usable Standard MIDI file: it lasts 2160000 s"),
+            std::string::npos)
+      << extracted.err;
+  EXPECT_NE(
+      extracted.err.find("(so it would not build back; " + at("d/music/music3.xmi") + " does)\n"),
+      std::string::npos)
+      << extracted.err;
+  EXPECT_EQ(support::count(extracted.err, "would not build back"), 1) << extracted.err;
+  // As the manifest is, it builds back; as the warning says, the MIDI file does not.
+  Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(path("b.dat")), read_file(path("a.dat")));
+  std::string manifest = read_file(path("d/issue.toml"));
+  const std::string named = "xmi = \"music/music3.xmi\"";
+  ASSERT_NE(manifest.find(named), std::string::npos) << manifest;
+  manifest.replace(manifest.find(named), named.size(), "midi = [\"music/music3_0.mid\"]");
+  write_file(path("d/issue.toml"), manifest);
+  r = run({"build", at("d/issue.toml"), "-o", at("c.dat")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(at("d/music/music3_0.mid") +
+                       ": not a usable Standard MIDI file: it lasts 2160000 s"),
+            std::string::npos)
+      << r.err;
 }
 
 // A stored article may hold lines that build now refuses: extract says to keep them.
@@ -432,8 +570,34 @@ TEST_F(QuirvanIssue, BuildStopsListingMistakesAtFifty) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("section01.txt:50:1:"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("section01.txt:51:1:"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("10 more not shown"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("60 errors"), std::string::npos) << r.err;
+  // Past the fifty shown it stops looking: none are counted that will not be shown.
+  EXPECT_NE(r.err.find("more errors not shown: it stops looking after 50\n"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("60 errors"), std::string::npos) << r.err;
+}
+
+// What cannot be an article is refused before it is read, and a text that is
+// all mistakes is read only as far as the mistakes shown.
+TEST_F(QuirvanIssue, BuildReadsAnArticleOnlyAsFarAsItsLimits) {
+  write_file(path("a.dat"), authoring::write_issue(fixture()));
+  ASSERT_EQ(run({"extract", at("a.dat"), "-o", at("d")}).status, 0);
+  // 100 MB, all holes: nothing of it is read.
+  { std::ofstream(path("d/articles/section01.txt")); }
+  fs::resize_file(path("d/articles/section01.txt"), 100'000'000);
+  std::string noise(1'000'000, '\0');
+  std::uint32_t seed = 1;
+  for (char& c : noise) c = static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24);
+  write_file(path("d/articles/section02.txt"), noise);
+  const Outcome r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("section01.txt: more than the 1048576 bytes an article's file may take "
+                       "(stored, at most 65532)\n"),
+            std::string::npos)
+      << r.err.substr(0, 2000);
+  EXPECT_NE(r.err.find("malformed UTF-8 ("), std::string::npos) << r.err.substr(0, 2000);
+  EXPECT_EQ(support::count(r.err, ": error: "), 50) << r.err.substr(0, 2000);
+  EXPECT_NE(r.err.find("more errors not shown: it stops looking after 50\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(path("b.dat")));
 }
 
 TEST_F(QuirvanIssue, BuildWarnsWhatTheViewerWillDoUnasked) {
@@ -617,12 +781,17 @@ TEST_F(QuirvanIssue, SpeaksTheReadersLanguage) {
     const char* words;
   };
   const Case cases[] = {
-      {{"LC_ALL=C.UTF-8", "LANGUAGE=es"}, "bake", "quirvan-issue: orden desconocida «bake»\n"},
+      {{"LC_ALL=C.UTF-8", "LANGUAGE=es"}, "bake", "quirvan-issue: orden desconocida 'bake'\n"},
       {{"LC_ALL=C.UTF-8", "LANGUAGE=es"}, "--help", "Órdenes:\n"},
-      {{"LC_ALL=C.UTF-8", "LANGUAGE=fr:es"}, "bake", "orden desconocida «bake»"},
+      {{"LC_ALL=C.UTF-8", "LANGUAGE=fr:es"}, "bake", "orden desconocida 'bake'"},
+      {{"LC_ALL=C.UTF-8", "LANGUAGE=es"},
+       "build issue.toml -o out.dat",
+       "quirvan-issue build: error: issue.toml:2: [issue]: clave desconocida 'titel'; ¿quiso "
+       "decir 'title'?\n"},
       {{"LC_ALL=C", "LANGUAGE=es"}, "bake", "quirvan-issue: unknown command 'bake'\n"},
       {{"LC_ALL=C.UTF-8", "LANGUAGE=fr"}, "bake", "quirvan-issue: unknown command 'bake'\n"},
   };
+  write_file(path("issue.toml"), "[issue]\ntitel = \"t.png\"\n");
   for (const Case& c : cases) {
     const Outcome r =
         support::run_program(QUIRVAN_ISSUE, words(c.args), dir_, "/dev/null", {}, c.environment);

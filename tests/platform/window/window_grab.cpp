@@ -6,13 +6,24 @@
 
 namespace support {
 
+namespace {
+
+// A window that is resized or mapped between the two requests makes the image
+// an X error, whose default handler would end the test: it is a grab missed.
+int ignore_error(Display*, XErrorEvent*) {
+  return 0;
+}
+
+}  // namespace
+
 bool grab_window(const std::string& display, unsigned long window, WindowPicture& out) {
   out = {};
   Display* d = XOpenDisplay(display.c_str());
   if (d == nullptr) return false;
   XWindowAttributes a{};
   XImage* image = nullptr;
-  if (XGetWindowAttributes(d, window, &a) != 0) {
+  const auto previous = XSetErrorHandler(ignore_error);
+  if (XGetWindowAttributes(d, window, &a) != 0 && a.map_state == IsViewable) {
     image = XGetImage(d, window, 0, 0, static_cast<unsigned>(a.width),
                       static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
   }
@@ -32,6 +43,8 @@ bool grab_window(const std::string& display, unsigned long window, WindowPicture
     }
     XDestroyImage(image);
   }
+  XSync(d, False);
+  XSetErrorHandler(previous);
   XCloseDisplay(d);
   return image != nullptr;
 }

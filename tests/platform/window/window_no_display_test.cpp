@@ -38,7 +38,7 @@ TEST_P(NoDisplay, IsAUsageErrorBeforeTheDisclaimer) {
   const std::string command =
       "cd '" + dir.string() +
       "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=" + GetParam().driver +
-      " SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME='" + (dir / "config").string() +
+      " SDL_AUDIODRIVER=dummy LANGUAGE=en XDG_CONFIG_HOME='" + (dir / "config").string() +
       "' XDG_STATE_HOME='" + (dir / "state").string() + "' '" +
       std::string(support::viewer_binary()) + "' --file='" + issue.string() +
       "' < answer > out 2> err";

@@ -46,16 +46,6 @@ bool shows_text(const Picture& p) {
   return p.grey > 2000;
 }
 
-std::string run_command(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-    pclose(pipe);
-  }
-  return out;
-}
-
 class Reader : public testing::Test {
  protected:
   void SetUp() override {
@@ -78,23 +68,26 @@ class Reader : public testing::Test {
     }
   }
 
-  void start(const std::vector<std::string>& args, const std::string& folder = "/") {
-    launch(args, folder);
-    const std::string found = run_command(
+  void start(const std::vector<std::string>& args, const std::string& folder = "/",
+             const std::string& input = "/dev/null") {
+    launch(args, folder, input);
+    const std::string found = support::output_of(
         "DISPLAY=" + x.display() +
         " timeout 30 '" XDOTOOL "' search --sync --name '^QUIRVAN' 2>/dev/null | head -n 1");
     window = std::strtoul(found.c_str(), nullptr, 10);
     ASSERT_NE(window, 0u) << support::read_file(base / "err");
   }
 
-  // Starts the installed viewer as a desktop does: from `folder`, nothing on standard input.
-  void launch(const std::vector<std::string>& args, const std::string& folder = "/") {
+  // Starts the installed viewer as a desktop does: from `folder`, with `input`
+  // (nothing) on standard input.
+  void launch(const std::vector<std::string>& args, const std::string& folder = "/",
+              const std::string& input = "/dev/null") {
     const std::string program = (prefix / "bin" / "quirvan").string();
     const std::string out = (base / "out").string(), err = (base / "err").string();
     const std::string home = (base / "home").string();
     viewer = fork();
     if (viewer == 0) {
-      const int in = open("/dev/null", O_RDONLY);
+      const int in = open(input.c_str(), O_RDONLY);
       const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(in, STDIN_FILENO);
@@ -107,6 +100,7 @@ class Reader : public testing::Test {
       unsetenv("XDG_STATE_HOME");
       unsetenv("WAYLAND_DISPLAY");
       setenv("SDL_AUDIODRIVER", "dummy", 1);
+      setenv("LANGUAGE", "en", 1);  // the messages the tests look for
       std::vector<char*> argv = {const_cast<char*>(program.c_str())};
       for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -117,8 +111,8 @@ class Reader : public testing::Test {
   }
 
   void key(const std::string& name) {
-    run_command("DISPLAY=" + x.display() + " '" XDOTOOL "' key --window " + std::to_string(window) +
-                " " + name + " 2>/dev/null");
+    support::output_of("DISPLAY=" + x.display() + " '" XDOTOOL "' key --window " +
+                       std::to_string(window) + " " + name + " 2>/dev/null");
   }
 
   Picture now() {
@@ -145,8 +139,9 @@ class Reader : public testing::Test {
   bool running() { return viewer > 0 && waitpid(viewer, nullptr, WNOHANG) == 0; }
 
   std::string title() {
-    std::string name = run_command("DISPLAY=" + x.display() + " '" XDOTOOL "' getwindowname " +
-                                   std::to_string(window) + " 2>/dev/null");
+    std::string name =
+        support::output_of("DISPLAY=" + x.display() + " '" XDOTOOL "' getwindowname " +
+                           std::to_string(window) + " 2>/dev/null");
     while (!name.empty() && name.back() == '\n') name.pop_back();
     return name;
   }
@@ -291,8 +286,8 @@ TEST_F(Reader, ClosingTheWindowOnTheFarewellEndsWell) {
   key("n");  // refused: the last words stay until the window goes
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   EXPECT_TRUE(running());
-  run_command("DISPLAY=" + x.display() + " '" XDOTOOL "' windowclose " + std::to_string(window) +
-              " 2>/dev/null");
+  support::output_of("DISPLAY=" + x.display() + " '" XDOTOOL "' windowclose " +
+                     std::to_string(window) + " 2>/dev/null");
   EXPECT_EQ(exit_status(20), 1) << support::read_file(base / "err");
   EXPECT_NE(support::read_file(base / "out").find("CARETA!!!!!"), std::string::npos);
 }
@@ -397,15 +392,15 @@ TEST_F(Reader, ReducedFlashingShowsNoWhiteFrame) {
 }
 
 TEST_F(Reader, TheDesktopEntryValidatesAndStartsTheInstalledProgram) {
-  const fs::path entry = prefix / "share" / "applications" / "quirvan.desktop";
+  const fs::path entry = prefix / "share" / "applications" / "org.quirvan.quirvan.desktop";
   const std::string text = support::read_file(entry);
   EXPECT_NE(text.find("\nExec=" + (prefix / "bin" / "quirvan").string() + " --file %f\n"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("\nTerminal=false\n"), std::string::npos) << text;
   if (std::string(DESKTOP_FILE_VALIDATE).empty()) GTEST_SKIP() << "needs desktop-file-validate";
-  const std::string said =
-      run_command("'" DESKTOP_FILE_VALIDATE "' '" + entry.string() + "' 2>&1; echo status=$?");
+  const std::string said = support::output_of("'" DESKTOP_FILE_VALIDATE "' '" + entry.string() +
+                                              "' 2>&1; echo status=$?");
   EXPECT_EQ(said, "status=0\n");
 }
 
@@ -463,7 +458,7 @@ TEST(DesktopEntry, StartsTheInstalledProgramWhateverThePrefixHolds) {
                                     (base / "install.log").string() + "' 2>&1\n");
     ASSERT_EQ(std::system(("sh '" + script.string() + "'").c_str()), 0)
         << support::read_file(base / "install.log");
-    const fs::path entry = prefix / "share" / "applications" / "quirvan.desktop";
+    const fs::path entry = prefix / "share" / "applications" / "org.quirvan.quirvan.desktop";
     const std::string text = support::read_file(entry);
     const std::size_t at = text.find("\nExec=");
     ASSERT_NE(at, std::string::npos) << text;
@@ -474,8 +469,8 @@ TEST(DesktopEntry, StartsTheInstalledProgramWhateverThePrefixHolds) {
         << exec;
     if (std::string(DESKTOP_FILE_VALIDATE).empty()) continue;
     support::write_file(base / "entry", entry.string());
-    EXPECT_EQ(run_command("'" DESKTOP_FILE_VALIDATE "' \"$(cat '" + (base / "entry").string() +
-                          "')\" 2>&1; echo status=$?"),
+    EXPECT_EQ(support::output_of("'" DESKTOP_FILE_VALIDATE "' \"$(cat '" +
+                                 (base / "entry").string() + "')\" 2>&1; echo status=$?"),
               "status=0\n");
   }
   if (!testing::Test::HasFailure()) fs::remove_all(base);
@@ -495,25 +490,25 @@ TEST_F(Reader, AFileManagerOpensAnIssueInTheViewer) {
       (base / "home" / ".local" / "share").string() + "' XDG_CONFIG_HOME='" +
       (base / "home" / ".config").string() + "' HOME='" + (base / "home").string() +
       "' DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy ";
-  EXPECT_EQ(run_command(env + "'" XDG_MIME "' query filetype '" + issue.string() + "'"),
+  EXPECT_EQ(support::output_of(env + "'" XDG_MIME "' query filetype '" + issue.string() + "'"),
             "application/x-quirvan-issue\n");
-  EXPECT_EQ(run_command(env + "'" XDG_MIME "' query default application/x-quirvan-issue"),
-            "quirvan.desktop\n");
+  EXPECT_EQ(support::output_of(env + "'" XDG_MIME "' query default application/x-quirvan-issue"),
+            "org.quirvan.quirvan.desktop\n");
   // Another issue of the series is known by its name, whatever its case.
   fs::copy_file(issue, base / "quirvan2.dat");
-  EXPECT_EQ(
-      run_command(env + "'" XDG_MIME "' query filetype '" + (base / "quirvan2.dat").string() + "'"),
-      "application/x-quirvan-issue\n");
+  EXPECT_EQ(support::output_of(env + "'" XDG_MIME "' query filetype '" +
+                               (base / "quirvan2.dat").string() + "'"),
+            "application/x-quirvan-issue\n");
 
-  run_command(env + "'" GIO "' open '" + issue.string() + "' > /dev/null 2>&1 < /dev/null");
-  const std::string found = run_command(
+  support::output_of(env + "'" GIO "' open '" + issue.string() + "' > /dev/null 2>&1 < /dev/null");
+  const std::string found = support::output_of(
       "DISPLAY=" + x.display() +
       " timeout 30 '" XDOTOOL "' search --sync --name '^QUIRVAN' 2>/dev/null | head -n 1");
   window = std::strtoul(found.c_str(), nullptr, 10);
   ASSERT_NE(window, 0u) << "no window";
   const pid_t opened = static_cast<pid_t>(
-      std::strtol(run_command("DISPLAY=" + x.display() + " '" XDOTOOL "' getwindowpid " +
-                              std::to_string(window) + " 2>/dev/null")
+      std::strtol(support::output_of("DISPLAY=" + x.display() + " '" XDOTOOL "' getwindowpid " +
+                                     std::to_string(window) + " 2>/dev/null")
                       .c_str(),
                   nullptr, 10));
   ASSERT_GT(opened, 0);
@@ -531,7 +526,7 @@ TEST_F(Reader, AFileManagerOpensAnIssueInTheViewer) {
 
 TEST_F(Reader, TheDesktopActionReadsWithReducedFlashing) {
   const std::string text =
-      support::read_file(prefix / "share" / "applications" / "quirvan.desktop");
+      support::read_file(prefix / "share" / "applications" / "org.quirvan.quirvan.desktop");
   const std::size_t action = text.find("\n[Desktop Action reduced-flashing]\n");
   ASSERT_NE(action, std::string::npos) << text;
   EXPECT_NE(text.find("\nActions=reduced-flashing;\n"), std::string::npos) << text;
@@ -558,6 +553,33 @@ TEST_F(Reader, TheWindowComesBackAsItWasLeft) {
   EXPECT_EQ(exit_status(20), 1);
   EXPECT_NE(support::read_file(state / "window.toml").find("width = 800\nheight = 600\n"),
             std::string::npos);
+}
+
+// With the disclaimer on the terminal, F10 closes the window before the exit:
+// the size the reader gave it is remembered all the same.
+TEST_F(Reader, TheWindowIsRememberedWhenTheTerminalHadTheDisclaimer) {
+  const fs::path state = base / "home" / ".local" / "state" / "quirvan";
+  fs::create_directories(state);
+  support::write_file(state / "window.toml", "width = 800\nheight = 600\nfullscreen = false\n");
+  support::write_file(base / "keys.txt", "s");
+  start({"--console=terminal", "D", "M"}, "/", (base / "keys.txt").string());
+  Picture p;
+  EXPECT_TRUE(eventually(
+      [&] { return support::grab_window(x.display(), window, p) && p.width == 800; }, 20));
+  support::output_of("DISPLAY=" + x.display() + " '" XDOTOOL "' windowsize " +
+                     std::to_string(window) + " 880 660 2>/dev/null");
+  EXPECT_TRUE(eventually(
+      [&] { return support::grab_window(x.display(), window, p) && p.width == 880; }, 20))
+      << p.width << " x " << p.height;
+  key("space");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  key("F10");
+  EXPECT_EQ(exit_status(20), 0) << support::read_file(base / "err");
+  EXPECT_NE(support::read_file(base / "out").find("El staff de QUIRVAN"), std::string::npos);
+  EXPECT_NE(support::read_file(state / "window.toml")
+                .find("width = 880\nheight = 660\nfullscreen = false\n"),
+            std::string::npos)
+      << support::read_file(state / "window.toml");
 }
 
 // In a window wider than 4:3, fit fills its height and so reaches nearer the
