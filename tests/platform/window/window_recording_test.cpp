@@ -80,6 +80,11 @@ bool run_window(const fs::path& dir, const std::string& keys) {
       << " | head -n 1) || exit 4\n"
       << "key() { '" XDOTOOL "' key --window \"$window\" \"$@\"; }\n"
       << "title() { '" XDOTOOL "' getwindowname \"$window\"; }\n"
+      // A slow machine is waited for, 20 s at most; a fast one is not.
+      << "until_titled() {\n"
+      << "  i=0; while [ $i -lt 200 ] && ! title | grep -q \"$1\"; do sleep 0.1; i=$((i + 1)); "
+         "done\n"
+      << "}\n"
       << "sleep 1; key a\n"
       << keys << "exit 0\n";
   const std::string command =
@@ -95,13 +100,12 @@ TEST(WindowRecording, HoldsTheFramesShownAndTheSoundPlayed) {
   // The menu's music under way, its palette turning every tick; then a section.
   ASSERT_TRUE(run_window(dir,
                          "sleep 2; key shift+F12\n"
-                         "sleep 0.5; title > title1\n"
+                         "until_titled recording\n"
+                         "title > title1\n"
                          "sleep 1.5; key Down\n"
                          "sleep 1; key Return\n"
                          "sleep 2; key shift+F12\n"
-                         "i=0; while [ $i -lt 200 ] && ! title | grep -q written; do\n"
-                         "  sleep 0.1; i=$((i + 1))\n"
-                         "done\n"
+                         "until_titled written\n"
                          "title > title2\n"
                          "kill \"$viewer\"; wait \"$viewer\"\n"))
       << support::read_file(dir / "err");
@@ -153,6 +157,7 @@ TEST(WindowRecording, LeavingWhileRecordingFinishesTheVideo) {
   const fs::path dir = support::fresh_dir("window_recording_exit");
   ASSERT_TRUE(run_window(dir,
                          "sleep 1; key shift+F12\n"
+                         "until_titled recording\n"
                          "sleep 2; key F10\n"
                          "wait \"$viewer\"\n"))
       << support::read_file(dir / "err");
