@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -102,6 +103,18 @@ void check_readable(const char* option, const std::string& path) {
     usage_error(i18n::format(_("quirvan: %s: %s is a socket, not a file"), option, name));
   if (!S_ISREG(status.st_mode))
     usage_error(i18n::format(_("quirvan: %s: %s is a device, not a file"), option, name));
+}
+
+// Port: the sound drivers load before the viewer reads its switches, and the
+// synthesizer with them, so that the first music finds it ready; with M the
+// viewer plays none and it is not loaded. The switch as the viewer reads it:
+// the first character of one of its first three arguments.
+bool switched_off(const std::vector<char*>& args, char letter) {
+  for (std::size_t k = 1; k < args.size() && k <= 3; ++k) {
+    if (args[k] != nullptr && std::toupper(static_cast<unsigned char>(args[k][0])) == letter)
+      return true;
+  }
+  return false;
 }
 
 // Where the disclaimer and the farewell show: a reader who started us from a
@@ -207,6 +220,7 @@ int run(int argc, char* argv[]) {
   sound.wav_out = options.audio_out;
   sound.volume = options.volume;
   sound.virtual_time = options.headless;
+  sound.music = !switched_off(options.rest, 'M');
   sound.video = !options.video.empty();
   // Like a trace file that cannot be written, a WAV file or a video that cannot be is a usage
   // error.

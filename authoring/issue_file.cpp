@@ -289,6 +289,10 @@ ReadResult read_issue(std::span<const std::uint8_t> file) {
     const XmiImage image = parse_xmi(data);
     if (!image.error.empty()) in.fault(what + ": " + image.error);
     sequences[n] = static_cast<int>(image.sequences.size());
+    for (const XmiPlayNote& note : play_through_xmi(data)) {
+      std::string text = describe(note, sequence_name(what, note.sequence));
+      (note.fault ? result.faults : result.warnings).push_back(std::move(text));
+    }
   }
 
   if (issue.music[0].empty()) in.fault(_("music file 0, the menu's, is absent"));

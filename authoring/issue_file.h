@@ -67,6 +67,8 @@ Bytes write_issue(const Issue& issue, Layout* layout = nullptr);
 struct ReadResult {
   Issue issue;
   std::vector<std::string> faults;  // each fault in words; empty for a sound file
+  // What the viewer will do that an author may not expect, found on the way.
+  std::vector<std::string> warnings;
 };
 // Reads an issue file back, tolerating faults and reporting each one.
 ReadResult read_issue(std::span<const std::uint8_t> file);

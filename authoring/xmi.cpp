@@ -1,9 +1,12 @@
 #include "authoring/xmi.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "authoring/printable.h"
 #include "i18n/translate.h"
+#include "platform/audio/sequencer.h"
 #include "platform/audio/xmi_parser.h"
 
 namespace authoring {
@@ -14,6 +17,20 @@ using Span = std::span<const std::uint8_t>;
 std::uint32_t be32(Span in, std::size_t at) {
   return std::uint32_t{in[at]} << 24 | std::uint32_t{in[at + 1]} << 16 |
          std::uint32_t{in[at + 2]} << 8 | in[at + 3];
+}
+
+// Some seconds of playing for every sequence of a real image, skipping the waits.
+constexpr std::uint64_t kPlayThroughEvents = std::uint64_t{1} << 22;
+
+// "1:02.50": where an author finds it in a MIDI editor.
+std::string clock_time(std::uint64_t interval) {
+  const std::uint64_t hundredths = interval * 100 / kXmiIntervalsPerSecond;
+  char text[32];
+  std::snprintf(text, sizeof text, "%llu:%02llu.%02llu",
+                static_cast<unsigned long long>(hundredths / 6000),
+                static_cast<unsigned long long>(hundredths / 100 % 60),
+                static_cast<unsigned long long>(hundredths % 100));
+  return text;
 }
 
 // The first fault is the one worth reading; later ones often follow from it.
@@ -139,6 +156,42 @@ XmiEvents decode_xmi_events(Span in) {
   }
   if (!out.ended) out.error = _("no end-of-track event");
   return out;
+}
+
+std::vector<XmiPlayNote> play_through_xmi(Span image) {
+  using audio::Sequencer;
+  std::vector<XmiPlayNote> notes;
+  std::uint64_t budget = kPlayThroughEvents;
+  const std::vector<audio::xmi::Sequence> sequences =
+      audio::xmi::parse_image(image.data(), image.size());
+  for (std::size_t k = 0; k < sequences.size() && budget > 0; ++k) {
+    const Sequencer::Survey survey = Sequencer::survey(sequences[k], budget);
+    budget -= std::min(budget, survey.events);
+    if (survey.runaway) {
+      notes.push_back({k, true, *survey.runaway, 0});
+    } else if (survey.crowded) {
+      notes.push_back({k, false, survey.crowded->interval, survey.crowded->channel + 1});
+    }
+  }
+  return notes;
+}
+
+std::string sequence_name(const std::string& file, std::size_t sequence) {
+  return i18n::format(_("%s: sequence %zu"), file.c_str(), sequence);
+}
+
+std::string describe(const XmiPlayNote& note, const std::string& name) {
+  using audio::Sequencer;
+  const std::string when = clock_time(note.interval);
+  if (note.fault) {
+    return i18n::format(_("%s never waits: at %s it plays more than %d events in one interval (a "
+                          "loop with no time in it), and the viewer stops it there"),
+                        name.c_str(), when.c_str(), Sequencer::kMaxEventsPerInterval);
+  }
+  return i18n::format(
+      _("%s has %d notes at once at %s (MIDI channel %d): the viewer holds %d and ends the oldest "
+        "early"),
+      name.c_str(), Sequencer::kMaxNotes + 1, when.c_str(), note.channel, Sequencer::kMaxNotes);
 }
 
 }  // namespace authoring

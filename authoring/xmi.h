@@ -1,6 +1,7 @@
 // A small XMI reader: the container's sequences and the events of each.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -38,5 +39,22 @@ struct XmiEvents {
 };
 
 XmiEvents decode_xmi_events(std::span<const std::uint8_t> events);
+
+// What the music driver's own sequencer meets playing a sequence through: a
+// fault where it never waits (the viewer stops it there), a warning where more
+// notes sound at once than the driver's 32 (the oldest is ended early).
+struct XmiPlayNote {
+  std::size_t sequence = 0;
+  bool fault = false;          // it never waits; else too many notes at once
+  std::uint64_t interval = 0;  // where, from the sequence's start
+  int channel = 0;             // a warning's: the note's MIDI channel, 1 to 16
+};
+// Every sequence of the image, in order, within one budget of events played,
+// so that a damaged image cannot take long; past it, the rest go unchecked.
+std::vector<XmiPlayNote> play_through_xmi(std::span<const std::uint8_t> image);
+// In words, `name` being what the author calls the sequence.
+std::string describe(const XmiPlayNote& note, const std::string& name);
+// "FILE: sequence N": what a sequence is called by the file that holds it.
+std::string sequence_name(const std::string& file, std::size_t sequence);
 
 }  // namespace authoring

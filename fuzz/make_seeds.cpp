@@ -75,6 +75,12 @@ Bytes busy_events() {
           0xFF, 0x2F, 0x00};
 }
 
+// FOR for ever around a program change and a note of no length: no time
+// passes in the loop. It once kept the synthesizer busy for ever.
+Bytes never_waits_events() {
+  return {0xB0, 0x74, 0x00, 0xC0, 0x00, 0x90, 0x3C, 0x64, 0x00, 0xB0, 0x75, 0x7F, 0xFF, 0x2F, 0x00};
+}
+
 Bytes quiet_events() {
   return {0x90, 0x30, 0x20, 0x0A, 0x14, 0xFF, 0x2F, 0x00};
 }
@@ -332,6 +338,7 @@ int main(int argc, char** argv) {
         authoring::xmi_from_sequences({busy_events(), quiet_events()}));
     put("corpus/xmi/bare_form.xmi", bare_form(busy_events()));
     put("corpus/xmi/one_quiet.xmi", authoring::xmi_from_sequences({quiet_events()}));
+    put("corpus/xmi/never_waits.xmi", authoring::xmi_from_sequences({never_waits_events()}));
 
     put("corpus/midi/type0.mid", smf(0, 96, {kTrackMelody}));
     put("corpus/midi/type1.mid", smf(1, 120, {kTrackMelody, kTrackBass}));

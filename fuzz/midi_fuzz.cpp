@@ -1,5 +1,7 @@
 // Standard MIDI files to XMI: what the converter makes parses, counts the
-// sequences it was made of, and passes the checks of an issue file.
+// sequences it was made of, and passes the checks of an issue file (unless
+// it never waits, which the tool refuses as check does).
+#include <algorithm>
 #include <stdexcept>
 
 #include "authoring/issue_file.h"
@@ -27,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "a sequence changed in the image");
   }
   if (image.size() > 0xFFFF) return 0;  // the tool refuses it: over what the viewer loads
+  const std::vector<authoring::XmiPlayNote> notes = authoring::play_through_xmi(image);
+  const bool never_waits = std::any_of(notes.begin(), notes.end(),
+                                       [](const authoring::XmiPlayNote& n) { return n.fault; });
 
   // An issue with this music and one section playing each sequence.
   authoring::Issue issue;
@@ -40,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (issue.sections.empty()) issue.sections.push_back({"s", "a", 0, 9});
   const authoring::ReadResult read = authoring::read_issue(authoring::write_issue(issue));
-  fuzz::check(read.faults.empty(), "an issue with the converted music has faults");
+  fuzz::check(read.faults.empty() != never_waits,
+              "check and the play-through disagree on the converted music");
   return 0;
 }

@@ -1,5 +1,6 @@
 // The music driver's XMI parser and sequencer, and the authoring XMI reader:
-// every sequence registered, started and run for a few thousand intervals;
+// every sequence registered, started and run for a few thousand intervals and
+// played through as the tools survey it, which must find what playing found;
 // where the image reads cleanly, both readers count the same sequences.
 #include <algorithm>
 #include <vector>
@@ -25,6 +26,7 @@ class CheckedOut final : public audio::MidiOut {
 constexpr std::size_t kIntervals = 3000;
 constexpr std::size_t kFramesPerInterval = 368;  // 44,100 / 120, rounded up
 constexpr std::size_t kMaxSequencesPlayed = 16;
+constexpr std::uint64_t kSurveyEvents = 1 << 16;
 
 }  // namespace
 
@@ -40,6 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "the two readers count different sequences");
   }
 
+  std::vector<audio::Sequencer::Survey> surveys;
+  for (std::size_t n = 0; n < std::min(sequences.size(), kMaxSequencesPlayed); ++n) {
+    surveys.push_back(audio::Sequencer::survey(sequences[n], kSurveyEvents));
+  }
+
   CheckedOut out;
   audio::Sequencer sequencer(out);
   const std::size_t count = sequences.size();
@@ -52,6 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       sequencer.render(buffer.data(), buffer.size() / 2);
     }
     if (n == count) fuzz::check(sequencer.status() == audio::kStatusStopped, "played nothing");
+    if (n >= surveys.size()) continue;
+    // The survey stops at its first repeat, after which nothing new can happen.
+    const audio::Sequencer::Survey& survey = surveys[n];
+    if (sequencer.ran_away()) {
+      fuzz::check(survey.runaway.has_value() || !survey.complete,
+                  "the survey missed where playing ran away");
+    }
+    if (survey.runaway && *survey.runaway + 1 < kIntervals) {
+      fuzz::check(sequencer.ran_away(), "the survey ran away where playing did not");
+    }
   }
   return 0;
 }

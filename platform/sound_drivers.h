@@ -12,6 +12,9 @@ struct SoundDriverOptions {
   bool video = false;         // virtual time: the mix into the video too
   int volume = 100;           // percent, from the start
   bool virtual_time = false;  // headless: rendered as the virtual clock moves
+  // False when the viewer was told to play none (M): the synthesizer then
+  // loads only if music is registered after all.
+  bool music = true;
 };
 
 // Their output is the audio device (a window), or virtual time (headless).

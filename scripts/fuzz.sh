@@ -33,6 +33,17 @@ ctest --test-dir "$build" --output-on-failure -j"$(nproc)" \
   -E '^(WindowPresent\.|WindowRecording\.|MemorySweep/)'
 
 
+# A unit slower than this fails the run as a hang would: a loop with no time
+# in it once took 4.5 s an XMI here. The slowest units seen take under a
+# second, but for issue_file (each input checked, extracted and built back
+# whole) 1.5 s; a 2-core machine takes about twice as long.
+unit_timeout() {
+  case "$1" in
+    issue_file) echo 10 ;;
+    *) echo 3 ;;
+  esac
+}
+
 hex() {
   echo "fuzz: the input, $(wc -c <"$1") bytes, as hex:"
   od -An -tx1 -v "$1"
@@ -49,7 +60,8 @@ for target in "${targets[@]}"; do
   # New inputs go to a scratch folder; the seeds in the repository stay as they are.
   (cd "$scratch/$target" &&
     timeout -k 10 $((seconds + 120)) "$build/fuzz/fuzz_$target" -max_total_time="$seconds" \
-      -timeout=20 -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 \
+      -timeout="$(unit_timeout "$target")" -report_slow_units=2 \
+      -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 \
       "${dict[@]}" -artifact_prefix="$scratch/$target/" new "$root/fuzz/corpus/$target" \
       >log.txt 2>&1) || status=$?
   grep -E '^(stat::number_of_executed_units|stat::average_exec_per_sec|#[0-9]+ +DONE)' \

@@ -31,8 +31,10 @@ constexpr const char* kHelp =
        "title picture (PNG or BMP, 640 x 480), the phrases, the five sounds (WAV or any\n"
        "format libsndfile reads), up to ten music files (.xmi as it is, or Standard MIDI\n"
        "files, one sequence each) and the sections in menu order. Paths are relative to\n"
-       "the manifest's folder. Warnings and progress go to standard error; every\n"
-       "mistake found is listed (up to 50) before the build stops.\n"
+       "the manifest's folder. Each music sequence is played through the viewer's\n"
+       "sequencer: one that never waits is refused, more than 32 notes at once warned\n"
+       "about. Warnings and progress go to standard error; every mistake found is\n"
+       "listed (up to 50) before the build stops.\n"
        "Settings: [issue] dither, reflow, repeat_color; [[section]] reflow,\n"
        "repeat_color, keep_long_lines, caption_rest, article_rest.\n"
        "See docs/issue-format.md for the manifest and the article markup.\n");
@@ -279,6 +281,7 @@ std::optional<std::vector<std::uint8_t>> read_music(const Manifest& m, const tom
   std::vector<std::uint8_t> image;
   if (t.empty()) return image;  // an absent file, position and length 0
   std::string name;
+  std::vector<std::string> sequence_names;  // what the author calls each sequence
   if (t.contains("xmi") == t.contains("midi")) {
     m.fail(&t, i18n::format(_("%s: give either 'xmi' or 'midi'"), where.c_str()));
   }
@@ -293,6 +296,9 @@ std::optional<std::vector<std::uint8_t>> read_music(const Manifest& m, const tom
           i18n::format(_("%s: not a usable XMI image: %s"), name.c_str(), parsed.error.c_str()));
     }
     sequences = static_cast<int>(parsed.sequences.size());
+    for (std::size_t k = 0; k < parsed.sequences.size(); ++k) {
+      sequence_names.push_back(authoring::sequence_name(name, k));
+    }
   } else {
     const toml::array* list = t["midi"].as_array();
     if (list == nullptr || list->empty()) {
@@ -308,8 +314,12 @@ std::optional<std::vector<std::uint8_t>> read_music(const Manifest& m, const tom
       name = path.string();
       progress(i18n::format(_("converting %s"), name.c_str()));
       try {
-        for (auto& s : authoring::xmi_events_from_smf(read_file(path), name)) {
-          all.push_back(std::move(s));
+        std::vector<std::vector<std::uint8_t>> converted =
+            authoring::xmi_events_from_smf(read_file(path), name);
+        for (std::size_t k = 0; k < converted.size(); ++k) {
+          sequence_names.push_back(
+              converted.size() > 1 ? i18n::format(_("%s (its track %zu)"), name.c_str(), k) : name);
+          all.push_back(std::move(converted[k]));
         }
       } catch (const std::runtime_error& e) {
         m.note(e.what());  // and on to the next file, which may have its own mistakes
@@ -322,6 +332,17 @@ std::optional<std::vector<std::uint8_t>> read_music(const Manifest& m, const tom
     if (t["midi"].as_array()->size() > 1) name = where;
   }
   refuse_oversized_music(image.size(), name);
+  for (const authoring::XmiPlayNote& note : authoring::play_through_xmi(image)) {
+    const std::string who = note.sequence < sequence_names.size()
+                                ? sequence_names[note.sequence]
+                                : authoring::sequence_name(name, note.sequence);
+    const std::string text = authoring::describe(note, who);
+    if (note.fault) {
+      m.note(text);
+    } else {
+      warn(text);
+    }
+  }
   return image;
 }
 

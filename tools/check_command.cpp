@@ -19,11 +19,11 @@ int check_command(const Args& args) {
         "Lists every fault of the issue FILE: positions past the end, counts outside\n"
         "their limits, phrases without their CR LF within 200 bytes or with a 0 byte,\n"
         "articles without their 0 byte or too long, captions without their 0, music\n"
-        "images that do not parse, sounds of length 0 or of 64 KiB or more. Exit\n"
-        "status 1 when any.\n"
+        "images that do not parse or whose sequences never wait (a loop with no time\n"
+        "in it), sounds of length 0 or of 64 KiB or more. Exit status 1 when any.\n"
         "Also warns, without failing, where the viewer will do what an author may not\n"
         "expect: colours lost when the article scrolls, a menu left silent, sections\n"
-        "below the screen.\n");
+        "below the screen, more than 32 notes at once.\n");
     return 0;
   }
   const Parsed p = parse_args(args, false, {});
@@ -34,7 +34,7 @@ int check_command(const Args& args) {
   }
   // What the viewer will do that the author may not expect: no fault.
   const auto& sections = r.issue.sections;
-  std::vector<std::string> warnings;
+  std::vector<std::string> warnings = r.warnings;
   if (const auto w = authoring::hidden_sections_warning(sections.size())) warnings.push_back(*w);
   for (std::size_t k = 0; k < sections.size(); ++k) {
     const std::string which = i18n::format(_("section %zu"), k);

@@ -1,5 +1,7 @@
 // One second of music synthesised and mixed, with a sound effect on top:
-// realtime_fraction is the processor time it takes per second of audio.
+// realtime_fraction is the processor time it takes per second of audio. Busy
+// music, and a sequence that never waits (a loop with no time in it) started
+// afresh every second.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -24,6 +26,14 @@ Bytes chunk(const char* id, const Bytes& body) {
   return out;
 }
 
+// One sequence, as a bare FORM XMID.
+Bytes bare_form(const Bytes& events) {
+  Bytes form = {'X', 'M', 'I', 'D'};
+  const Bytes evnt = chunk("EVNT", events);
+  form.insert(form.end(), evnt.begin(), evnt.end());
+  return chunk("FORM", form);
+}
+
 // Eight channels of chords, a new one every eighth of a second, forever: more
 // voices at once than the issue's own music holds.
 Bytes busy_music() {
@@ -43,13 +53,15 @@ Bytes busy_music() {
     events.push_back(15);
   }
   events.insert(events.end(), {0xB0, 117, 127, 0xFF, 0x2F, 0x00});
-  Bytes form = {'X', 'M', 'I', 'D'};
-  const Bytes evnt = chunk("EVNT", events);
-  form.insert(form.end(), evnt.begin(), evnt.end());
-  return chunk("FORM", form);
+  return bare_form(events);
 }
 
-void MusicSecond(benchmark::State& state) {
+// FOR for ever around a program change and a note of no length, then NEXT.
+Bytes never_waits() {
+  return bare_form({0xB0, 116, 0, 0xC0, 0, 0x90, 60, 100, 0, 0xB0, 117, 127, 0xFF, 0x2F, 0});
+}
+
+void MusicSecond(benchmark::State& state, Bytes (*music)(), bool start_each_second) {
   if (audio::find_soundfont("").empty()) {
     state.SkipWithError("no General MIDI SoundFont installed; skipped");
     return;
@@ -57,12 +69,13 @@ void MusicSecond(benchmark::State& state) {
   // The engine itself, as the audio device pulls it: a headless run without a
   // WAV file would sequence the music without synthesising it.
   audio::start_engine({});
-  const Bytes image = busy_music();
+  const Bytes image = music();
   audio::music_register(image.data(), static_cast<std::uint32_t>(image.size()));
   audio::music_start(0);
   const std::vector<std::uint8_t> sound(11025, 200);
   std::vector<float> out(2 * kPullFrames);
   for (auto _ : state) {
+    if (start_each_second) audio::music_start(0);
     audio::digi_play(sound.data(), static_cast<std::uint16_t>(sound.size()), 11025);
     for (int done = 0; done < audio::kSampleRate; done += kPullFrames) {
       audio::render(out.data(), kPullFrames);
@@ -75,7 +88,12 @@ void MusicSecond(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(MusicSecond)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(MusicSecond, busy, busy_music, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(MusicSecond, never_waits, never_waits, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -17,9 +17,12 @@ struct Options {
   std::string soundfont;  // empty: look in the system's usual places
   std::string wav_out;    // headless: write the mix here (16-bit stereo PCM)
   bool listened = false;  // headless: a listener takes the mix (a video), WAV file or not
-  // The synth loads on a thread of its own and the music sounds once it is
-  // ready; otherwise it loads at the first registration, before it returns.
+  // The synth loads on a thread of its own, and the music's clock waits for
+  // it; otherwise it loads at the first registration, before it returns.
   bool load_in_background = false;
+  // On its own thread it loads as the engine starts, unless the viewer was
+  // told to play no music; then only with the first music registered.
+  bool music_expected = true;
 };
 
 // Window backend: one SDL audio device, pulled by its own thread; no device

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -64,18 +65,23 @@ std::array<float, 2 * kChunkFrames> music_buffer;
 std::array<float, kChunkFrames> digital_buffer;
 OutputStage output_stage;
 int volume_percent = 100;
+bool told_ran_away = false;  // said once for each sequence started
 
-// The synthesizer comes with the first music registered: never when the
-// viewer plays none. Main thread, but for the loader while it runs.
+// The synthesizer comes with the first music registered, or with a device as
+// the engine starts when music is expected: never when the viewer plays none.
+// Main thread, but for the loader while it runs.
 Options engine_options;
 bool engine_started = false;
 bool synth_requested = false;
-// A device's synth loads on a thread of its own, so the title shows meanwhile;
-// the music registered until it is ready is prepared there too.
+// A device's synth loads on a thread of its own, so the disclaimer and the
+// title show meanwhile; the first music registered is prepared there too, and
+// the music's clock stands still until then.
 std::mutex loader_lock;
+std::condition_variable loader_wakes;
 std::thread loader;
 bool synth_ready = false;                                // under loader_lock
 std::vector<std::vector<xmi::Sequence>> waiting_images;  // under loader_lock
+bool loader_stopping = false;                            // under loader_lock
 
 void render_locked(float* out, std::size_t frames) {
   while (frames > 0) {
@@ -112,64 +118,89 @@ int volume() {
   return volume_percent;
 }
 
-void start_engine(const Options& options) {
-  stop_engine();
-  engine_options = options;
-  engine_started = true;
-}
-
 namespace {
 
-std::unique_ptr<Synth> load_synth(const std::string& named) {
+// What loading found, and why it is silent when it is (a whole line).
+struct Loaded {
+  std::unique_ptr<Synth> synth;
+  std::string complaint;
+};
+
+Loaded load_synth(const std::string& named) {
   const std::string path = find_soundfont(named);
-  if (path.empty()) {
-    std::fputs(_("quirvan: no General MIDI SoundFont found; music is silent. Install "
-                 "fluidr3mono-gm-soundfont or pass --soundfont=FILE\n"),
-               stderr);
-  }
-  return std::make_unique<Synth>(path);
+  Loaded loaded{std::make_unique<Synth>(path), ""};
+  loaded.complaint = path.empty() ? _("quirvan: no General MIDI SoundFont found; music is silent. "
+                                      "Install fluidr3mono-gm-soundfont or pass --soundfont=FILE\n")
+                                  : loaded.synth->complaint();
+  return loaded;
 }
 
-// The music plays into the synth from the next rendered frame on.
+void complain(const std::string& complaint) {
+  if (!complaint.empty()) std::fputs(complaint.c_str(), stderr);
+}
+
+std::string no_memory_for_the_music() {
+  return _("quirvan: not enough memory for the music; music is silent\n");
+}
+
+// The music plays into the synth, or unheard without one, from the next
+// rendered frame on.
 void attach(std::unique_ptr<Synth> loaded) {
   const std::lock_guard<std::mutex> guard(lock);
   synth = std::move(loaded);
-  outlet.attach(synth->audible() ? synth.get() : nullptr);
+  outlet.attach(synth && synth->audible() ? synth.get() : nullptr);
+  sequencer.hold(false);
 }
 
-void load_and_prepare(const std::string& named) {
-  std::unique_ptr<Synth> loaded = load_synth(named);
-  for (;;) {
-    std::vector<std::vector<xmi::Sequence>> images;
-    {
-      const std::lock_guard<std::mutex> guard(loader_lock);
-      if (waiting_images.empty()) {
-        // Attached before it is said ready: a registration that sees it ready finds it in place.
-        attach(std::move(loaded));
-        synth_ready = true;
-        return;
-      }
-      images.swap(waiting_images);
-    }
-    for (const auto& image : images) loaded->prepare(image);
-  }
-}
-
-// Out of memory for the synthesizer: said once, and the music goes on unheard,
-// as with no SoundFont.
+// Out of memory for the synthesizer, or for the thread that loads it: the
+// music goes on unheard, as with no SoundFont.
 void give_up_the_synth() {
-  std::fputs(_("quirvan: not enough memory for the music; music is silent\n"), stderr);
+  complain(no_memory_for_the_music());
+  attach(nullptr);
   const std::lock_guard<std::mutex> guard(loader_lock);
   waiting_images.clear();
   synth_ready = true;  // with no synth in place
 }
 
-// Out of memory on this thread, the music is silent and the viewer goes on.
 void load_in_background(const std::string& named) {
+  Loaded loaded;
   try {
-    load_and_prepare(named);
+    loaded = load_synth(named);
   } catch (const std::bad_alloc&) {
-    give_up_the_synth();
+    loaded = {nullptr, no_memory_for_the_music()};
+  }
+  std::unique_lock<std::mutex> guard(loader_lock);
+  // The first music, when the disclaimer has been answered; or the end.
+  loader_wakes.wait(guard, [] { return !waiting_images.empty() || loader_stopping; });
+  if (waiting_images.empty()) return;
+  // Said once the viewer has music to play, never over the disclaimer.
+  complain(loaded.complaint);
+  while (!waiting_images.empty()) {
+    std::vector<std::vector<xmi::Sequence>> images;
+    images.swap(waiting_images);
+    guard.unlock();
+    // Out of memory, prepare() says so and leaves the synth silent.
+    if (loaded.synth) {
+      for (const auto& image : images) loaded.synth->prepare(image);
+    }
+    guard.lock();
+  }
+  // Attached before it is said ready: a registration that sees it ready finds it in place.
+  attach(std::move(loaded.synth));
+  synth_ready = true;
+}
+
+void start_loader() {
+  synth_requested = true;
+  {
+    const std::lock_guard<std::mutex> guard(loader_lock);
+    synth_ready = false;
+    loader_stopping = false;
+  }
+  try {
+    loader = std::thread(load_in_background, engine_options.soundfont);
+  } catch (const std::system_error&) {
+    give_up_the_synth();  // no room for the loader's stack, none for a synthesizer
   }
 }
 
@@ -177,32 +208,21 @@ void load_in_background(const std::string& named) {
 // and the image's instruments are read.
 void prepare_synth(const std::vector<xmi::Sequence>& sequences) {
   if (!engine_started) return;
-  if (!synth_requested) {
-    synth_requested = true;
-    if (engine_options.load_in_background) {
-      {
-        const std::lock_guard<std::mutex> guard(loader_lock);
-        synth_ready = false;
-        waiting_images.push_back(sequences);
-      }
-      try {
-        loader = std::thread(load_in_background, engine_options.soundfont);
-      } catch (const std::system_error&) {
-        give_up_the_synth();  // no room for the loader's stack, none for a synthesizer
-      }
-      return;
-    }
-    std::unique_ptr<Synth> loaded = load_synth(engine_options.soundfont);
-    loaded->prepare(sequences);
-    attach(std::move(loaded));
-    return;
-  }
   if (engine_options.load_in_background) {
+    if (!synth_requested) start_loader();
     const std::lock_guard<std::mutex> guard(loader_lock);
     if (!synth_ready) {
       waiting_images.push_back(sequences);
+      loader_wakes.notify_one();
       return;
     }
+  } else if (!synth_requested) {
+    synth_requested = true;
+    Loaded loaded = load_synth(engine_options.soundfont);
+    complain(loaded.complaint);
+    loaded.synth->prepare(sequences);
+    attach(std::move(loaded.synth));
+    return;
   }
   // Once ready the synth is in place, and only this thread replaces it.
   if (synth) synth->prepare(sequences);
@@ -210,7 +230,26 @@ void prepare_synth(const std::vector<xmi::Sequence>& sequences) {
 
 }  // namespace
 
+void start_engine(const Options& options) {
+  stop_engine();
+  engine_options = options;
+  engine_started = true;
+  if (!options.load_in_background) return;
+  {
+    // Port: notes played before the synth is ready would go unheard, and the
+    // music would come in late in its bar; it waits for the synth instead.
+    const std::lock_guard<std::mutex> guard(lock);
+    sequencer.hold(true);
+  }
+  if (options.music_expected) start_loader();
+}
+
 void stop_engine() {
+  {
+    const std::lock_guard<std::mutex> guard(loader_lock);
+    loader_stopping = true;
+    loader_wakes.notify_one();
+  }
   if (loader.joinable()) loader.join();
   waiting_images.clear();
   synth_ready = false;
@@ -220,6 +259,7 @@ void stop_engine() {
   {
     const std::lock_guard<std::mutex> guard(lock);
     sequencer.stop();
+    sequencer.hold(false);
     digital = Digital{};
     outlet.attach(nullptr);
     outlet.forget();
@@ -258,6 +298,7 @@ std::uint16_t music_register(const std::uint8_t* image, std::uint32_t length) {
 void music_start(std::uint16_t sequence) {
   const std::lock_guard<std::mutex> guard(lock);
   sequencer.start(sequence);
+  told_ran_away = false;
 }
 
 void music_stop() {
@@ -268,8 +309,18 @@ void music_stop() {
 void music_tick() {}
 
 std::uint16_t music_status() {
-  const std::lock_guard<std::mutex> guard(lock);
-  return sequencer.status();
+  std::uint16_t status = 0;
+  bool tell = false;
+  {
+    const std::lock_guard<std::mutex> guard(lock);
+    status = sequencer.status();
+    tell = sequencer.ran_away() && !told_ran_away;
+    told_ran_away = told_ran_away || tell;
+  }
+  if (tell)
+    std::fputs(_("quirvan: the music never waits (a loop with no time in it); it stops there\n"),
+               stderr);
+  return status;
 }
 
 }  // namespace audio

@@ -128,8 +128,9 @@ Synth::Synth(const std::string& soundfont_path) {
       engine_.reset();
     }
   }
-  std::fprintf(stderr, _("quirvan: not enough memory to load the SoundFont %s; music is silent\n"),
-               soundfont_path.c_str());
+  complaint_ =
+      i18n::format(_("quirvan: not enough memory to load the SoundFont %s; music is silent\n"),
+                   soundfont_path.c_str());
 }
 
 void Synth::load(const std::string& soundfont_path) {
@@ -159,8 +160,8 @@ void Synth::load(const std::string& soundfont_path) {
   // channel; prepare() gives program 0 only where a song needs it.
   engine->font = fluid_synth_sfload(engine->synth, soundfont_path.c_str(), 0);
   if (engine->font == FLUID_FAILED) {
-    std::fprintf(stderr, _("quirvan: cannot load the SoundFont %s; music is silent\n"),
-                 soundfont_path.c_str());
+    complaint_ = i18n::format(_("quirvan: cannot load the SoundFont %s; music is silent\n"),
+                              soundfont_path.c_str());
     return;
   }
   engine_ = std::move(engine);

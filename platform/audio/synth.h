@@ -19,13 +19,17 @@ class Synth : public MidiOut {
  public:
   // Opens the SoundFont and reads its directory; the samples come with
   // prepare(). Call away from the audio thread. An empty path, one that does
-  // not load, or too little memory to load it leaves the synth silent.
+  // not load, or too little memory to load it leaves the synth silent, and
+  // complaint() says why.
   explicit Synth(const std::string& soundfont_path);
   ~Synth() override;
   Synth(const Synth&) = delete;
   Synth& operator=(const Synth&) = delete;
 
   bool audible() const { return engine_ != nullptr; }
+  // Why a SoundFont that was named is silent, as a line to show; empty when
+  // it loaded.
+  const std::string& complaint() const { return complaint_; }
   // Loads and keeps the samples of every instrument the sequences select, and
   // gives program 0 to each channel they play before choosing one, so that
   // playing them reads nothing from the file. Never on the audio thread.
@@ -45,6 +49,7 @@ class Synth : public MidiOut {
   void load(const std::string& soundfont_path);
   void prepare_instruments(const std::vector<xmi::Sequence>& sequences);
   QuietBlocks quiet_;
+  std::string complaint_;
 };
 
 // Marks the calling thread as the audio thread while it lives: what the synth

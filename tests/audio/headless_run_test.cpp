@@ -2,6 +2,7 @@
 // loops at its own length on the sample clock, and the mix is the same on
 // every run.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <filesystem>
@@ -46,13 +47,14 @@ struct ViewerRun {
 };
 
 ViewerRun run_viewer(const std::string& dir, const std::string& name,
-                     const std::vector<std::string>& options = {}) {
+                     const std::vector<std::string>& options = {},
+                     const authoring::Issue& on = one_second_issue(), int ticks = 100) {
   const std::string issue = dir + "/issue.dat";
   const std::string script = dir + "/script.txt";
   const std::string trace = dir + "/" + name + ".trace";
   const std::string wav = dir + "/" + name + ".wav";
-  support::write_file(issue, authoring::write_issue(one_second_issue()));
-  support::write_file(script, "key s\nticks 100\n");
+  support::write_file(issue, authoring::write_issue(on));
+  support::write_file(script, "key s\nticks " + std::to_string(ticks) + "\n");
   std::vector<std::string> args = {"--headless", "--script=" + script, "--file=" + issue,
                                    "--trace=" + trace, "--audio-out=" + wav};
   args.insert(args.end(), options.begin(), options.end());
@@ -142,6 +144,55 @@ TEST(HeadlessAudio, VolumeScalesTheWholeMix) {
   ASSERT_GT(loud, 3000.0);
   EXPECT_NEAR(rms(half.wav, 0.0, 0.3) / loud, 0.5, 0.05);
   EXPECT_EQ(rms(none.wav, 0.0, 1.0), 0.0);
+  std::filesystem::remove_all(dir);
+}
+
+// A loop with no time in it once held the clock for ever, and each interval
+// fed the synthesizer thousands of notes: a minute took minutes of CPU. The
+// driver stops such a sequence at its first interval, and says so once.
+TEST(HeadlessAudio, MusicThatNeverWaitsStopsAtOnceAndCostsNoTime) {
+  const std::string dir = support::fresh_dir("audio_never_waits").string();
+  authoring::Issue issue = one_second_issue();
+  issue.music[0] = fixture::xdir_cat(
+      {fixture::ended({0xB0, 116, 0, 0xC0, 0, 0x90, 60, 100, 0, 0xB0, 117, 127})});
+  rusage before{};
+  getrusage(RUSAGE_CHILDREN, &before);
+  const ViewerRun run = run_viewer(dir, "a", {}, issue, 1092);  // 60 s
+  rusage after{};
+  getrusage(RUSAGE_CHILDREN, &after);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+  };
+  const double cpu = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) -
+                     seconds(before.ru_stime);
+  // Some 0.5 s here; it was 22 s of music in 179 s. Generous for a loaded machine.
+  EXPECT_LT(cpu, 30.0);
+  EXPECT_EQ(run.starts.size(), 1u) << "its status turned 2 and the viewer restarted it";
+  EXPECT_EQ(run.err,
+            "quirvan: the music never waits (a loop with no time in it); it stops there\n");
+  ASSERT_GE(run.wav.size(), 44u + 4u * 44100u * 59u);
+  EXPECT_GT(rms(run.wav, 0.0, 0.3), 3000.0);  // the opening sound plays
+  EXPECT_LT(rms(run.wav, 2.0, 59.0), 30.0);   // and then nothing: the burst's tails have died
+  std::filesystem::remove_all(dir);
+}
+
+// The driver holds 32 notes. An organ chord of 33, held half a second: the
+// 33rd used to take the first one's slot without its note-off, and that pipe
+// sounded on until the music ended (-33 dBFS two seconds later, where
+// FluidSynth's own player leaves -68).
+TEST(HeadlessAudio, AThirtyThirdNoteLeavesNoNoteSounding) {
+  if (audio::find_soundfont("").empty()) GTEST_SKIP() << "no General MIDI SoundFont installed";
+  const std::string dir = support::fresh_dir("audio_33").string();
+  authoring::Issue issue = one_second_issue();
+  Bytes chord = {0xC0, 19};  // church organ: it sounds for as long as it is held
+  for (std::uint8_t key = 40; key < 73; ++key) chord = chord + Bytes{0x90, key, 100, 60};
+  // Then five seconds of nothing before the end.
+  issue.music[0] =
+      fixture::xdir_cat({chord + Bytes{0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x0F, 0xFF, 0x2F, 0x00}});
+  const ViewerRun run = run_viewer(dir, "a", {}, issue, 80);
+  ASSERT_EQ(run.starts.size(), 1u);
+  EXPECT_GT(rms(run.wav, 0.1, 0.5), 300.0);  // the chord
+  EXPECT_LT(rms(run.wav, 2.5, 4.0), 30.0);   // and, once it has ended, nothing
   std::filesystem::remove_all(dir);
 }
 

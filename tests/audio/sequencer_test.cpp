@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,15 +128,22 @@ TEST(Sequencer, SameKeyTwiceStaysQueuedAndTheFirstEndCutsBoth) {
             (std::vector<std::string>{"0 on 60", "735 on 60", "3675 off 60", "4410 off 60"}));
 }
 
-TEST(Sequencer, TheThirtyThirdNoteTakesTheOldestSlotWithoutANoteOff) {
+// The driver holds 32 notes: the 33rd ends the oldest one as it takes its slot,
+// so nothing is left sounding, and the others end on their own time.
+TEST(Sequencer, TheThirtyThirdNoteEndsTheOldestAndTakesItsSlot) {
   Bytes events;
   for (std::uint8_t key = 0; key < 33; ++key) events = events + Bytes{0x90, key, 100, 5};
   Player p({events + Bytes{0x10, 0xFF, 0x2F, 0x00}});
   p.sequencer.start(0);
   p.run(at(6));
-  EXPECT_EQ(p.out.count(0x90, 32), 1u);
-  EXPECT_EQ(p.out.count(0x80, 0), 0u);  // overwritten, never released by its duration
+  const std::vector<std::string> notes = p.out.notes();
+  ASSERT_GE(notes.size(), 34u);
+  EXPECT_EQ(notes[31], "0 on 31");
+  EXPECT_EQ(notes[32], "0 off 0");
+  EXPECT_EQ(notes[33], "0 on 32");
+  EXPECT_EQ(p.out.count(0x80, 0), 1u);
   for (std::uint8_t key = 1; key < 33; ++key) EXPECT_EQ(p.out.count(0x80, key), 1u) << int(key);
+  EXPECT_EQ(std::count(notes.begin(), notes.end(), std::to_string(at(5)) + " off 32"), 1);
 }
 
 TEST(Sequencer, Loops) {
@@ -176,26 +184,182 @@ TEST(Sequencer, Loops) {
 }
 
 TEST(Sequencer, ForeverLoopsNeverEnd) {
+  const Bytes forever = {0xB0, kFor, 0, 0x90, 60, 100, 1, 0x04, 0xB0, kNext, 127, 0xFF, 0x2F, 0};
+  Player p({forever});
+  p.sequencer.start(0);
+  p.run(at(200) - 1);
+  EXPECT_EQ(p.sequencer.status(), audio::kStatusPlaying);
+  EXPECT_FALSE(p.sequencer.ran_away());
+  EXPECT_EQ(p.out.count(0x90, 60), 50u);  // intervals 0, 4, ... 196
+}
+
+// A loop with no interval in it would hold the clock for ever: past the bound
+// the driver stops reading the sequence, releases its notes and plays on
+// silent, its status still 1 (it never reaches its end), so the viewer
+// restarts nothing. Music below the bound plays all its events at once.
+TEST(Sequencer, ASequenceThatNeverWaitsIsStoppedAtTheBound) {
+  const int bound = audio::Sequencer::kMaxEventsPerInterval;
+  Bytes chord;
+  for (int i = 0; i < bound - 1; ++i)
+    chord = chord + Bytes{0xB0, 7, static_cast<std::uint8_t>(i % 128)};
   struct Case {
     const char* name;
     Bytes events;
+    bool ran_away;
+    std::size_t sent_at_once;  // messages at frame 0, the release included
   };
   const Case cases[] = {
-      {"FOR 0", Bytes{0xB0, kFor, 0, 0x90, 60, 100, 1, 0x04, 0xB0, kNext, 127, 0xFF, 0x2F, 0}},
-      // No interval inside: the clock must still move.
-      {"FOR 0 with an empty body", Bytes{0xB0, kFor, 0, 0xB0, kNext, 127, 0xFF, 0x2F, 0}},
+      {"a program change and a note, for ever",
+       Bytes{0xB0, kFor, 0, 0xC0, 0, 0x90, 60, 100, 0, 0xB0, kNext, 127, 0xFF, 0x2F, 0}, true,
+       // FOR, then 341 passes: programs, notes, the 309 that give up a slot,
+       // then the release: the 32 still held, sustain and all notes off
+       341 + 341 + 309 + 32 + 32},
+      {"an empty body, for ever", Bytes{0xB0, kFor, 0, 0xB0, kNext, 127, 0xFF, 0x2F, 0}, true, 32},
+      {"127 passes of ten notes",
+       [] {
+         Bytes body = Bytes{0xB0, kFor, 127};
+         for (std::uint8_t k = 0; k < 10; ++k) body = body + Bytes{0x90, k, 100, 0};
+         return body + Bytes{0xB0, kNext, 127, 0x01, 0xFF, 0x2F, 0};
+       }(),
+       true, 0},
+      {"one event under the bound, then the end", chord + Bytes{0x01, 0xFF, 0x2F, 0}, false,
+       static_cast<std::size_t>(bound - 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Player p({c.events});
     p.sequencer.start(0);
-    p.run(at(200));
+    EXPECT_EQ(p.sequencer.ran_away(), c.ran_away);
     EXPECT_EQ(p.sequencer.status(), audio::kStatusPlaying);
+    if (c.sent_at_once != 0) {
+      EXPECT_EQ(p.out.messages.size(), c.sent_at_once);
+    }
+    const std::size_t sent = p.out.messages.size();
+    p.run(at(600));
+    if (!c.ran_away) {
+      EXPECT_EQ(p.sequencer.status(), audio::kStatusEnded);
+      continue;
+    }
+    EXPECT_EQ(p.out.messages.size(), sent) << "read on after the bound";
+    EXPECT_EQ(p.sequencer.status(), audio::kStatusPlaying);
+    std::size_t on = 0, off = 0;
+    for (const auto& m : p.out.messages) {
+      on += (m.status & 0xF0) == 0x90;
+      off += (m.status & 0xF0) == 0x80;
+    }
+    EXPECT_EQ(on, off) << "a note left sounding";
   }
-  Player p({cases[0].events});
+}
+
+// While the synthesizer is not ready the music's clock stands still: what
+// starts meanwhile plays from its first event once it is let go.
+TEST(Sequencer, HeldTheClockStandsStill) {
+  Player p({fixture::ended({0xC0, 19, 0x90, 60, 100, 2, 0x03, 0x90, 62, 100, 1, 0x02})});
+  p.sequencer.hold(true);
   p.sequencer.start(0);
-  p.run(at(40) - 1);
-  EXPECT_EQ(p.out.count(0x90, 60), 10u);  // intervals 0, 4, ... 36
+  EXPECT_EQ(p.sequencer.status(), audio::kStatusPlaying);
+  p.run(at(100));
+  EXPECT_TRUE(p.out.messages.empty());
+  EXPECT_EQ(p.sequencer.status(), audio::kStatusPlaying);
+  const std::uint64_t from = p.out.frame;
+  p.sequencer.hold(false);
+  p.run(at(10));
+  EXPECT_EQ(p.out.notes(), (std::vector<std::string>{std::to_string(from) + " on 60",
+                                                     std::to_string(from + at(2)) + " off 60",
+                                                     std::to_string(from + at(3)) + " on 62",
+                                                     std::to_string(from + at(4)) + " off 62"}));
+  EXPECT_EQ(p.out.messages.front().status, 0xC0);
+  EXPECT_EQ(p.out.messages.front().frame, from);
+  EXPECT_EQ(p.sequencer.status(), audio::kStatusEnded);
+
+  // Stopped while held, nothing of it plays later.
+  Player q({fixture::ended({0x90, 60, 100, 2, 0x03})});
+  q.sequencer.hold(true);
+  q.sequencer.start(0);
+  q.sequencer.stop();
+  q.sequencer.hold(false);
+  q.run(at(10));
+  EXPECT_EQ(q.out.count(0x90, 60), 0u);
+}
+
+// The tools play a sequence through the driver's own sequencer, skipping its
+// waits, to say where it would never wait or crowd the 32 slots.
+TEST(SequencerSurvey, FindsWhereItNeverWaitsAndWhereItCrowdsTheSlots) {
+  using Crowding = audio::Sequencer::Crowding;
+  const auto chord = [](std::uint8_t channel, int count, std::uint8_t duration) {
+    Bytes out;
+    for (int k = 0; k < count; ++k)
+      out = out + Bytes{static_cast<std::uint8_t>(0x90 | channel), static_cast<std::uint8_t>(k),
+                        100, duration};
+    return out;
+  };
+  const Bytes end = {0xFF, 0x2F, 0};
+  const Bytes never_waits = Bytes{0xB0, kFor, 0, 0xC0, 0, 0x90, 60, 100, 0, 0xB0, kNext, 127};
+  const Bytes two_seconds = {0x7F, 0x71};  // 240 intervals
+  struct Case {
+    const char* name;
+    Bytes events;
+    std::optional<std::uint64_t> runaway;
+    std::optional<Crowding> crowded;
+    bool complete;
+  };
+  const Case cases[] = {
+      {"a plain song", chord(0, 32, 60) + Bytes{0x78} + end, {}, {}, true},
+      {"for ever, with time in it",
+       Bytes{0xB0, kFor, 0} + chord(0, 10, 3) + Bytes{0x04, 0xB0, kNext, 127} + end,
+       {},
+       {},
+       true},
+      // Its notes crowd the slots too, before the bound stops it.
+      {"a loop with no interval in it", never_waits + end, 0, Crowding{0, 0}, true},
+      {"the same after two seconds", two_seconds + never_waits + end, 240, Crowding{240, 0}, true},
+      {"33 notes at once, on channel 4",
+       two_seconds + chord(3, 33, 10) + Bytes{0x20} + end,
+       {},
+       Crowding{240, 3},
+       true},
+      // 11 notes of 25 intervals every 10: 22 held at the second pass, 33 at the third.
+      {"crowded on a later pass",
+       Bytes{0xB0, kFor, 0, 0x0A} + chord(1, 11, 25) + Bytes{0xB0, kNext, 127} + end,
+       {},
+       Crowding{30, 1},
+       true},
+      {"too long to play through",
+       Bytes{0xB0, kFor,  127,  0xB0, kFor,  127, 0xB0, kFor,  127,   0xB0,
+             kFor, 127,   0x90, 60,   100,   0,   0x01, 0xB0,  kNext, 127,
+             0xB0, kNext, 127,  0xB0, kNext, 127, 0xB0, kNext, 127} +
+           end,
+       {},
+       {},
+       false},
+  };
+  constexpr std::uint64_t kBudget = 100000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes image = fixture::xdir_cat({c.events});
+    const auto sequences = audio::xmi::parse_image(image.data(), image.size());
+    const audio::Sequencer::Survey survey = audio::Sequencer::survey(sequences[0], kBudget);
+    EXPECT_EQ(survey.runaway, c.runaway);
+    EXPECT_EQ(survey.crowded.has_value(), c.crowded.has_value());
+    if (survey.crowded && c.crowded) {
+      EXPECT_EQ(survey.crowded->interval, c.crowded->interval);
+      EXPECT_EQ(survey.crowded->channel, c.crowded->channel);
+    }
+    EXPECT_EQ(survey.complete, c.complete);
+    EXPECT_LE(survey.events, kBudget + audio::Sequencer::kMaxEventsPerInterval);
+    if (!c.runaway) continue;
+    // Played in time, it stops on the same interval.
+    Player p({c.events});
+    p.sequencer.start(0);
+    p.run(at(*c.runaway));
+    EXPECT_TRUE(p.sequencer.ran_away());
+    if (*c.runaway > 0) {
+      Player q({c.events});
+      q.sequencer.start(0);
+      q.run(at(*c.runaway) - 1);
+      EXPECT_FALSE(q.sequencer.ran_away());
+    }
+  }
 }
 
 TEST(Sequencer, ControllersOfTheDriverStayOutOfTheSynth) {

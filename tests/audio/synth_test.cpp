@@ -97,6 +97,24 @@ INSTANTIATE_TEST_SUITE_P(Loading, SynthReads, ::testing::Values(false, true),
                            return std::string(p.param ? "OnItsOwnThread" : "AtRegistration");
                          });
 
+// Music started while the synth still loads waits for it: its first note,
+// struck at once and held a quarter of a second, is heard, and the status
+// stays 1 meanwhile. Loading takes a few tens of milliseconds at least.
+TEST_F(SynthReads, NotesStartedBeforeItIsReadySoundOnceItIs) {
+  audio::Options options;
+  options.soundfont = path_;
+  options.load_in_background = true;
+  audio::start_engine(options);
+  const Bytes one_note = fixture::xdir_cat({fixture::ended({0xC0, 0, 0x90, 60, 110, 30, 0x1E})});
+  audio::music_register(one_note.data(), static_cast<std::uint32_t>(one_note.size()));
+  audio::music_start(0);
+  bool heard = false;
+  for (int tries = 0; tries < 120 && !heard && audio::music_status() == 1; ++tries) {
+    heard = pull_on_audio_thread(0.1);
+  }
+  EXPECT_TRUE(heard);
+}
+
 TEST(SynthReadsControl, AnUnpreparedProgramChangeReadsWhereItIsMade) {
   const std::string path = audio::find_soundfont("");
   if (path.empty()) GTEST_SKIP() << "no General MIDI SoundFont installed";
@@ -162,6 +180,7 @@ TEST(SynthMemory, ShortOfRoomTheMusicFallsSilentAndSaysSo) {
       {
         leave_room(std::size_t{8} << 20);
         const audio::Synth synth(path);
+        std::fputs(synth.complaint().c_str(), stderr);  // the driver says it with the first music
         std::_Exit(synth.audible() ? 1 : 0);
       },
       ::testing::ExitedWithCode(0), "not enough memory to load the SoundFont .*; music is silent");

@@ -7,6 +7,7 @@
 
 #include "authoring/xmi.h"
 #include "platform/audio/xmi_parser.h"
+#include "tests/support/smf_fixture.h"
 #include "tests/support/xmi_fixture.h"
 
 namespace authoring {
@@ -20,32 +21,7 @@ Bytes cat(Bytes a, const Bytes& b) {
   return a;
 }
 
-Bytes be32(std::size_t v) {
-  return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
-          static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
-}
-
-Bytes smf(int format, std::uint16_t division, const std::vector<Bytes>& tracks) {
-  Bytes out = {'M',
-               'T',
-               'h',
-               'd',
-               0,
-               0,
-               0,
-               6,
-               0,
-               static_cast<std::uint8_t>(format),
-               0,
-               static_cast<std::uint8_t>(tracks.size()),
-               static_cast<std::uint8_t>(division >> 8),
-               static_cast<std::uint8_t>(division)};
-  for (const Bytes& t : tracks) {
-    out = cat(out, cat(cat({'M', 'T', 'r', 'k'}, be32(t.size() + 4)), t));
-    out = cat(out, {0, 0xFF, 0x2F, 0});
-  }
-  return out;
-}
+using fixture::smf;
 
 // A note as the XMI stream holds it.
 using Note = std::tuple<std::uint32_t, int, int, int,

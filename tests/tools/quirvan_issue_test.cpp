@@ -16,8 +16,10 @@
 #include "tests/support/bytes.h"
 #include "tests/support/outputs.h"
 #include "tests/support/process.h"
+#include "tests/support/smf_fixture.h"
 #include "tests/support/tool_test.h"
 #include "tests/support/viewer.h"
+#include "tests/support/xmi_fixture.h"
 
 namespace {
 
@@ -659,6 +661,69 @@ TEST_F(QuirvanIssue, BuildInfoAndCheckCountSequencesAsTheViewer) {
   r = run({"info", at("b.dat"), "--json"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(nlohmann::json::parse(r.out)["music"][3]["sequences"].size(), 2u);
+}
+
+// The viewer's sequencer stops a sequence that never waits, and holds 32
+// notes: build and check play each sequence through it to say where.
+TEST_F(QuirvanIssue, MusicThatNeverWaitsIsAFaultAndTooManyNotesAWarning) {
+  // FOR for ever around a program change and a note of no length, NEXT, the end.
+  authoring::Issue issue = fixture();
+  issue.music[3] = fixture::xdir_cat(
+      {fixture::ended({0xB0, 116, 0, 0xC0, 0, 0x90, 60, 100, 0, 0xB0, 117, 127})});
+  write_file(path("a.dat"), authoring::write_issue(issue));
+  Outcome r = run({"check", at("a.dat")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("a.dat: music file 3: sequence 0 never waits: at 0:00.00 it plays more "
+                       "than 1024 events in one interval"),
+            std::string::npos)
+      << r.out;
+  ASSERT_EQ(run({"extract", at("a.dat"), "-o", at("d")}).status, 0);
+  r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("music3.xmi: sequence 0 never waits: at 0:00.00"), std::string::npos)
+      << r.err;
+
+  // As Standard MIDI: 33 notes struck at 2 s on channel 4 (96 ticks a quarter
+  // at 120 a minute), and a loop of the driver's controllers with no time in it.
+  Bytes chord;
+  for (std::uint8_t key = 40; key < 73; ++key) {
+    const Bytes delta = key == 40 ? Bytes{0x83, 0x00} : Bytes{0};  // the first after 384 ticks
+    chord.insert(chord.end(), delta.begin(), delta.end());
+    chord.insert(chord.end(), {0x93, key, 90});
+  }
+  for (std::uint8_t key = 40; key < 73; ++key) {
+    chord.insert(chord.end(), {key == 40 ? std::uint8_t{0x60} : std::uint8_t{0}, 0x83, key, 0});
+  }
+  write_file(path("d/chord.mid"), fixture::smf(0, 96, {chord}));
+  // clang-format off
+  write_file(path("d/loop.mid"), fixture::smf(0, 96, {{
+      0, 0xB0, 116, 0,  0, 0xC0, 5,  0, 0x90, 60, 100,  0, 0x80, 60, 0,  0, 0xB0, 117, 127,
+      0x60, 0x90, 62, 100,  0x60, 0x80, 62, 0}}));
+  // clang-format on
+  std::string manifest = read_file(path("d/issue.toml"));
+  const std::string stored = "xmi = \"music/music3.xmi\"";
+  manifest.replace(manifest.find(stored), stored.size(), "midi = [\"chord.mid\"]");
+  write_file(path("d/issue.toml"), manifest);
+  r = run({"build", at("d/issue.toml"), "-o", at("b.dat")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("warning: " + at("d") +
+                       "/chord.mid has 33 notes at once at 0:02.00 (MIDI channel 4): the viewer "
+                       "holds 32 and ends the oldest early"),
+            std::string::npos)
+      << r.err;
+  r = run({"check", at("b.dat")});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("warning: music file 3: sequence 0 has 33 notes at once at 0:02.00 (MIDI "
+                       "channel 4)"),
+            std::string::npos)
+      << r.out;
+
+  manifest.replace(manifest.find("chord.mid"), 9, "loop.mid");
+  write_file(path("d/issue.toml"), manifest);
+  r = run({"build", at("d/issue.toml"), "-o", at("c.dat")});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find(at("d") + "/loop.mid never waits: at 0:00.00"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(path("c.dat")));
 }
 
 TEST_F(QuirvanIssue, CheckListsFaultsAndFailsOnAny) {
