@@ -15,6 +15,7 @@ enum class KeyKind {
   bytes,              // the key's bytes go into the keyboard buffer
   toggle_fullscreen,  // Alt+Enter: the window's own
   screenshot,         // F12: the window's own
+  record,             // Shift+F12: start or stop recording a video
   switch_scaling,     // Ctrl+F11: integer or fit
   mute,               // Ctrl+0
   volume_down,        // Ctrl+Minus

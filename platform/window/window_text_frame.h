@@ -5,16 +5,13 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/backend.h"
+#include "platform/screen_picture.h"
 #include "platform/text_screen.h"
 
 namespace pc::window {
 
-// The cursor blinks as the VGA's did: on and off every 16 frames of 70 Hz.
-constexpr std::uint64_t kCursorBlinkCycles = kPitHz * 16 / 70;
-constexpr bool cursor_on_at(std::uint64_t now) {
-  return (now / kCursorBlinkCycles) % 2 == 0;
-}
+using pc::cursor_on_at;
+using pc::kCursorBlinkCycles;
 
 // `argb` holds 640 x 480 pixels, `pitch` 32-bit pixels a row.
 void draw_text_frame(const TextScreen& screen, bool cursor_on, std::uint32_t* argb, int pitch);

@@ -2,7 +2,8 @@
 // for every frame the window shows, whichever way it shows it, to the file
 // $QUIRVAN_PRESENT_LOG: the time in microseconds, then how many pixels of the
 // top and of the bottom half of the window are not black (-1 -1 when the
-// frame went through the renderer, whose pixels are not ours to read).
+// frame went through the renderer, whose pixels are not ours to read); and,
+// when $QUIRVAN_FRAME_HASHES names a file, a hash of each frame's pixels there.
 // The time is the viewer's own clock as it last read it before the frame: the
 // moment it decided to show it. The time of the call itself would move with
 // how long drawing took and how late a loaded machine ran the process.
@@ -45,11 +46,34 @@ void log_frame(long long time, long top, long bottom) {
   std::fflush(log);
 }
 
+// With $QUIRVAN_FRAME_HASHES, one line a frame there too: the FNV-1a hash of
+// its pixels' red, green and blue bytes, row by row, as a video decodes them.
+void log_hash(const SDL_Surface* surface) {
+  static std::FILE* log = [] {
+    const char* path = std::getenv("QUIRVAN_FRAME_HASHES");
+    return path != nullptr ? std::fopen(path, "a") : nullptr;
+  }();
+  if (log == nullptr) return;
+  unsigned long long hash = 14695981039346656037ull;
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                      static_cast<long>(y) * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      Uint8 rgb[3];
+      SDL_GetRGB(row[x], surface->format, &rgb[0], &rgb[1], &rgb[2]);
+      for (const Uint8 byte : rgb) hash = (hash ^ byte) * 1099511628211ull;
+    }
+  }
+  std::fprintf(log, "%016llx\n", hash);
+  std::fflush(log);
+}
+
 void log_surface(SDL_Window* window) {
   const long long time = decided_us();
   static const auto get = real<SDL_Surface* (*)(SDL_Window*)>("SDL_GetWindowSurface");
   SDL_Surface* surface = get != nullptr ? get(window) : nullptr;
   if (surface == nullptr || surface->format->BytesPerPixel != 4) return log_frame(time, -1, -1);
+  log_hash(surface);
   long halves[2] = {0, 0};
   for (int y = 0; y < surface->h; ++y) {
     const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
