@@ -10,7 +10,8 @@ packages=(
   build-essential cmake pkg-config gettext
   libsdl2-dev libsdl2-gfx-dev hershey-fonts-data
   libavformat-dev libavcodec-dev libswresample-dev ffmpeg
-  libfluidsynth-dev libglib2.0-dev fluid-soundfont-gm fluidr3mono-gm-soundfont libsamplerate0-dev libsndfile1-dev
+  libfluidsynth-dev libglib2.0-dev fluid-soundfont-gm fluidr3mono-gm-soundfont timgm6mb-soundfont
+  libsamplerate0-dev libsndfile1-dev
   libspng-dev zlib1g-dev nlohmann-json3-dev libtomlplusplus-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-format tidy
   console-setup-linux xvfb xdotool libx11-dev desktop-file-utils librsvg2-bin appstream time

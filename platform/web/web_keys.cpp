@@ -57,6 +57,8 @@ KeyAction translate_key(std::string_view key, unsigned modifiers) {
     if (key == name) return extended(code);
   }
   if (alt) return {};
+  // Port: ? shows the page's list of keys; the viewer reads no ?.
+  if (key == "?") return KeyAction::own(KeyKind::show_keys);
 
   // One character: what the key types, in code page 437 when it has one.
   std::size_t at = 0;
