@@ -27,6 +27,7 @@
 #include "platform/entry.h"
 #include "platform/files.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/headless/headless_video.h"
 #include "platform/headless/script.h"
 #include "platform/heap.h"
 #include "platform/install_paths.h"
@@ -159,6 +160,9 @@ int run(int argc, char* argv[]) {
     if (!options.script.empty()) needs_headless("--script");
     if (options.fail_graphics != pc::FailGraphics::none) needs_headless("--fail-graphics");
     if (!options.audio_out.empty()) needs_headless("--audio-out");
+    if (!options.video.empty())
+      usage_error(
+          _("quirvan: --video needs --headless; in the window Shift+F12 records (see --help)"));
   }
 
   // Everything that can be wrong on the command line is found before the system starts.
@@ -189,6 +193,8 @@ int run(int argc, char* argv[]) {
     window.fit = options.scaling == pc::Scaling::fit;
     window.reduced_flashing = options.reduced_flashing;
     window.state_path = pc::window::window_state_path();
+    window.recording_extension = "." + options.recording;
+    window.video_scale = options.video_scale;
     if (options.scale == 0 && !options.fullscreen)
       window.remembered = pc::window::load_window_state(window.state_path);
     backend = pc::make_window_backend(window);
@@ -215,7 +221,14 @@ int run(int argc, char* argv[]) {
   sound.volume = options.volume;
   sound.virtual_time = options.headless;
   sound.music = !switched_off(options.rest, 'M');
-  // Like a trace file that cannot be written, a WAV file that cannot be is a usage error.
+  sound.video = !options.video.empty();
+  // Like a trace file that cannot be written, a WAV file or a video that cannot be is a usage
+  // error.
+  if (!options.video.empty() &&
+      !pc::headless::start_video(options.video, options.video_scale, error)) {
+    std::fprintf(stderr, "%s\n", i18n::format(_("quirvan: --video: %s"), error.c_str()).c_str());
+    dos_exit(2);
+  }
   if (!pc::load_sound_drivers(sound)) dos_exit(2);
 
   std::vector<char*> args = options.rest;

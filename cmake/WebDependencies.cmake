@@ -35,3 +35,7 @@ add_library(PkgConfig::TOMLPP INTERFACE IMPORTED)
 set_target_properties(PkgConfig::TOMLPP PROPERTIES
   INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${toml_headers}
   INTERFACE_INCLUDE_DIRECTORIES ${toml_headers})
+
+# The page downloads the code: -O2, as fast as -O3 here and compressed as small as -Os.
+string(REPLACE "-O3" "-O2" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
+add_link_options($<$<CONFIG:Release>:-O2>)

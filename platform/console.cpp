@@ -250,8 +250,9 @@ void end_console_line() {
 void dos_puts(const char* text) {
   pc::interrupt_point();
   if (!text) return;
+  // The PC's text screen holds what DOS wrote, on show or not: the videos show it.
+  pc::write_console_output(pc::console_screen(), text);
   if (pc::in_window) {
-    pc::write_console_output(pc::console_screen(), text);
     if (pc::backend().show_text_screen(pc::console_screen())) {
       // A log or pipe still gets the texts; a terminal has them in the window.
       if (!isatty(STDOUT_FILENO)) pc::write_to_terminal(text);

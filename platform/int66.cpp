@@ -46,6 +46,7 @@ bool pc::load_sound_drivers(const SoundDriverOptions& options) {
   audio::Options audio_options;
   audio_options.soundfont = options.soundfont;
   audio_options.wav_out = options.wav_out;
+  audio_options.listened = options.video;
   audio_options.music_expected = options.music;
   audio::set_volume(options.volume);  // before the start, which begins at this volume
   if (options.virtual_time) return audio::start_virtual(audio_options);

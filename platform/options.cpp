@@ -53,7 +53,7 @@ struct Option {
   std::string_view range = {};
 };
 
-const std::array<Option, 18> kOptions = {{
+const std::array<Option, 21> kOptions = {{
     {{"--file", "PATH", N_("read this issue file instead of QUIRVAN1.DAT"), false},
      [](Options& o, const Value& v) { return set_text(o.file, v); }},
     {{"--console", "window|terminal",
@@ -117,6 +117,22 @@ const std::array<Option, 18> kOptions = {{
      [](Options& o, const Value& v) { return set_text(o.script, v); }},
     {{"--audio-out", "FILE.wav", N_("headless: write the sound to a WAV file"), false},
      [](Options& o, const Value& v) { return set_text(o.audio_out, v); }},
+    {{"--video", "FILE",
+      N_("headless: write the run as a video with its sound (.mkv lossless, .mp4, .webm)"), false},
+     [](Options& o, const Value& v) { return set_text(o.video, v); }},
+    {{"--recording", "mp4|mkv|webm",
+      N_("window: the kind of video Shift+F12 records (default mp4)"), true},
+     [](Options& o, const Value& v) {
+       if (v.text != "mp4" && v.text != "mkv" && v.text != "webm") return false;
+       o.recording = v.text;
+       return true;
+     }},
+    {{"--video-scale", "N", N_("videos: N times 640 x 480, sharp (1 to 4, default 1)"), true},
+     [](Options& o, const Value& v) {
+       return v.given && parse_number(v.text, o.video_scale) && o.video_scale >= 1 &&
+              o.video_scale <= kMaxVideoScale;
+     },
+     "1..4"},
     {{"--fail-graphics", "256|all", N_("headless: the 256-colour mode, or every mode, fails"),
       false},
      [](Options& o, const Value& v) {
@@ -129,7 +145,7 @@ const std::array<Option, 18> kOptions = {{
        }
        return true;
      }},
-    {{"--verbose", "", N_("also show what the sound libraries say"), true},
+    {{"--verbose", "", N_("also show what the sound and video libraries say"), true},
      [](Options& o, const Value& v) { return set_flag(o.verbose, v); }},
     {{"--help", "", N_("show this text (also -h)"), false},
      [](Options& o, const Value& v) { return set_flag(o.help, v); }},
@@ -235,6 +251,7 @@ constexpr const char* kKeys =
        "  Alt+Enter               window: toggle full screen\n"
        "  Ctrl+F11                window: switch between integer and fit scaling\n"
        "  F12                     window: screenshot\n"
+       "  Shift+F12               window: start or stop recording a video\n"
        "  Ctrl+0                  window: mute or unmute\n"
        "  Ctrl+Minus, Ctrl+Plus   window: volume down, up\n");
 

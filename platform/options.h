@@ -16,11 +16,16 @@ enum class FailGraphics { none, vga256, all };
 enum class ConsoleChoice { automatic, window, terminal };
 enum class Scaling { integer, fit };
 
+constexpr int kMaxVideoScale = 4;
+
 struct Options {
   bool headless = false;
   std::string script;
   std::string trace;
   std::string audio_out;
+  std::string video;
+  int video_scale = 1;
+  std::string recording = "mp4";  // what Shift+F12 records: mp4, mkv or webm
   std::optional<std::uint32_t> bios_ticks;
   unsigned long heap = 0;  // set from the default when not given
   FailGraphics fail_graphics = FailGraphics::none;

@@ -1,35 +1,35 @@
-// The visual page and the text screen as indexed PNGs.
+// What the screen shows as indexed PNGs.
 #include "platform/png_writer.h"
 
 #include <array>
 #include <cstddef>
-#include <vector>
 
-#include "platform/dac.h"
-#include "platform/machine.h"
 #include "platform/png_encoder.h"
-#include "platform/text_screen.h"
+#include "platform/screen_picture.h"
 
 namespace pc {
 
-bool write_screenshot(const std::string& path, std::string& error) {
+bool write_png(const std::string& path, const ScreenPicture& picture, std::string& error) {
   std::array<png::Rgb, 256> colours;
-  const auto& entries = dac().entries();
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    colours[i] = {to_8_bits(entries[i].r), to_8_bits(entries[i].g), to_8_bits(entries[i].b)};
-  const auto& page = video().pages[static_cast<std::size_t>(video().visual_page & 1)];
-  return png::write(path, png::indexed(kScreenWidth, kScreenHeight, page, colours), error);
+  const auto count = static_cast<std::size_t>(picture.colour_count);
+  for (std::size_t i = 0; i < count; ++i)
+    colours[i] = {picture.colours[i].r, picture.colours[i].g, picture.colours[i].b};
+  return png::write(path,
+                    png::indexed(picture.width, picture.height, picture.pixels,
+                                 std::span<const png::Rgb>(colours.data(), count)),
+                    error);
+}
+
+bool write_screenshot(const std::string& path, std::string& error) {
+  ScreenPicture picture;
+  picture_of_page(picture);
+  return write_png(path, picture, error);
 }
 
 bool write_text_screenshot(const std::string& path, const TextScreen& screen, std::string& error) {
-  std::vector<std::uint8_t> picture(static_cast<std::size_t>(kTextPictureWidth) *
-                                    kTextPictureHeight);
-  screen.render(picture, false);
-  std::array<png::Rgb, 16> colours;
-  for (std::size_t i = 0; i < colours.size(); ++i)
-    colours[i] = {text_palette()[i].r, text_palette()[i].g, text_palette()[i].b};
-  return png::write(path, png::indexed(kTextPictureWidth, kTextPictureHeight, picture, colours),
-                    error);
+  ScreenPicture picture;
+  picture_of_text(picture, screen, false);
+  return write_png(path, picture, error);
 }
 
 }  // namespace pc

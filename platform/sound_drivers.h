@@ -9,6 +9,7 @@ namespace pc {
 struct SoundDriverOptions {
   std::string soundfont;      // empty: the system's usual places
   std::string wav_out;        // virtual time: the mix into this WAV file
+  bool video = false;         // virtual time: the mix into the video too
   int volume = 100;           // percent, from the start
   bool virtual_time = false;  // headless: rendered as the virtual clock moves
   // False when the viewer was told to play none (M): the synthesizer then

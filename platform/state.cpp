@@ -30,6 +30,7 @@ void set_state_provider(nlohmann::json (*provider)()) {
 nlohmann::json machine_state() {
   nlohmann::json state = nlohmann::json::object();
   state["tick"] = backend().now() / kCyclesPerTick;
+  state["cycle"] = backend().now();
   state["mode"] = mode_name(display_mode());
   state["visual_page"] = video().visual_page;
   nlohmann::json entries = nlohmann::json::array();

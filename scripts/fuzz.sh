@@ -26,9 +26,11 @@ export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0"
 echo "fuzz: the suite under the sanitizers" >&2
 # All but the frame pacing of a real window: it counts frames against the wall
 # clock under Xvfb, and a sanitized viewer on a loaded 2-core machine measures
-# the sanitizers instead; and the runs under address-space limits, which the
-# sanitizers' shadow memory alone exceeds. The ordinary run holds both.
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -E '^(WindowPresent\.|MemorySweep/)'
+# the sanitizers instead (so does a window's recording, which drops no frame
+# only on a machine that keeps up); and the runs under address-space limits,
+# which the sanitizers' shadow memory alone exceeds. The ordinary run holds them.
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" \
+  -E '^(WindowPresent\.|WindowRecording\.|MemorySweep/)'
 
 
 # A unit slower than this fails the run as a hang would: a loop with no time

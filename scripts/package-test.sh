@@ -109,9 +109,11 @@ mkdir -p "$run"
 cd "$run"
 printf 'key s\nticks 60\nshot title.png\nkey enter\nticks 20\nstate menu.json\nkey f10\n' >tour.txt
 # No issue here and no --file: the viewer opens the sample installed with it.
-/usr/games/quirvan --headless --script=tour.txt >viewer.out 2>viewer.err ||
+/usr/games/quirvan --headless --script=tour.txt --video=tour.mkv >viewer.out 2>viewer.err ||
   fail "the installed viewer ended with status $?: $(cat viewer.err)"
 [[ -s title.png ]] || fail "the installed viewer wrote no shot"
+# The video module is found where the package put it.
+[[ -s tour.mkv ]] || fail "the installed viewer wrote no video"
 grep -q '"CantidadSeccion"' menu.json || fail "the installed viewer's state lacks the sections"
 sample=/usr/share/quirvan/QUIRVAN1.DAT
 english="$(LC_ALL=C.UTF-8 LANGUAGE=en quirvan-issue check "$sample")" ||

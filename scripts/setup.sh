@@ -9,10 +9,12 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 packages=(
   build-essential cmake pkg-config gettext
   libsdl2-dev libsdl2-gfx-dev hershey-fonts-data
-  libfluidsynth-dev libglib2.0-dev fluid-soundfont-gm fluidr3mono-gm-soundfont libsamplerate0-dev libsndfile1-dev
+  libavformat-dev libavcodec-dev libswresample-dev ffmpeg
+  libfluidsynth-dev libglib2.0-dev fluid-soundfont-gm fluidr3mono-gm-soundfont timgm6mb-soundfont
+  libsamplerate0-dev libsndfile1-dev
   libspng-dev zlib1g-dev nlohmann-json3-dev libtomlplusplus-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-format tidy
-  console-setup-linux xvfb xdotool libx11-dev desktop-file-utils librsvg2-bin appstream
+  console-setup-linux xvfb xdotool libx11-dev desktop-file-utils librsvg2-bin appstream time
   shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin
   clang-14 libclang-rt-14-dev llvm-14
 )

@@ -1,50 +1,95 @@
 // The page around the viewer: starts it on an issue (the one beside the page,
-// ?file= on the same site, or one dropped or picked), gives it the canvas, the
-// keys, the sound and the synthesizer, and offers full screen, scaling and mute.
+// ?file= on the same site, or one dropped or picked), gives it the canvas,
+// the keys, the touch row, the sound and the synthesizer, and offers full
+// screen, scaling, mute, reduced flashing and the list of keys. index.html
+// and embed.html (the page in an archive's own page) both run it.
 "use strict";
 
 (function () {
   const kWidth = 640;
   const kHeight = 480;
-  const kSampleRate = 44100;
-  const kAudioFrames = 1024;  // ~23 ms a block, as on the desktop
-  const kSoundFont = "TimGM6mb.sf2";
   const kIssueName = "QUIRVAN1.DAT";
+  const { texts } = QuirvanTexts;
+  const embedded = document.body.dataset.page === "embed";
+  const $ = (id) => document.getElementById(id);
 
-  const canvas = document.getElementById("canvas");
+  const canvas = $("canvas");
   const context = canvas.getContext("2d", { alpha: false });
   const image = context.createImageData(kWidth, kHeight);
-  const status = document.getElementById("status");
-  const screen = document.getElementById("screen");
-  const drop = document.getElementById("drop");
+  const screen = $("screen");
+  const drop = $("drop");
+  QuirvanTexts.apply(document);
 
   // What the tests and the curious can read: when the first frame was drawn,
-  // how the last run ended, the running instance.
+  // how the last run ended, the running instance, the sound and the music.
   // ownIssue: "opened" or "left" once the page's own issue (or ?file=) is in.
-  const metrics = { firstFrameMs: null, exitStatus: null, runs: 0, ownIssue: null };
-  window.quirvan = { metrics, instance: null, audio: null };
+  const metrics = { firstFrameMs: null, exitStatus: null, runs: 0, ownIssue: null, screen: null };
+  window.quirvan = { metrics, instance: null, audio: QuirvanAudio.state, synth: null };
 
   function say(text) {
-    status.textContent = text;
+    $("status").textContent = text;
+    $("status").title = text;
   }
 
-  // --- Scaling: whole numbers of the screen's own pixels that fit, like the
-  // window; or fit the space. Smaller than 640 x 480, it always fits.
-  let fit = localStorage.getItem("quirvan.fit") === "1";
+  // --- Port: the options the page takes, each with the values it takes; any
+  // other is refused, so that a mistyped link says so instead of doing something else.
+  const kOptions = {
+    file: /^[^\0]+$/,
+    "bios-ticks": /^[0-9]{1,10}$/,
+    switches: /^[dmbDMB]{0,3}$/,
+  };
+  function readQuery() {
+    const query = new URLSearchParams(location.search);
+    for (const [name, value] of query) {
+      if (!Object.hasOwn(kOptions, name)) throw new Error(texts.refused(name, Object.keys(kOptions).join(", ")));
+      if (!kOptions[name].test(value)) throw new Error(texts.badValue(name, value));
+    }
+    return query;
+  }
+
+  // First of all, what the first frame waits for: the page's own issue (or
+  // ?file=; index.html may have started it already) and the viewer's module.
+  const ownIssue = (async () => {
+    const query = readQuery();
+    const { url, name } = issueUrl(query);
+    const bytes = fetchIssue(url, query.has("file") ? "?file=" + query.get("file") : url);
+    bytes.catch(() => {});
+    return { query, name, bytes };
+  })();
+  ownIssue.catch(() => {});
+  const compiled = QuirvanWasm.compile("quirvan.wasm");
+  compiled.catch(() => {});
+
+  // --- Scaling: whole numbers of the screen's own pixels that fit, sharp, like
+  // the window; or fit the space. By default it fits where whole numbers
+  // would leave the picture under 640 CSS pixels (a phone); the embedded page
+  // always fits its frame. A reader's choice is remembered.
+  function scalingChoice() {
+    const stored = localStorage.getItem("quirvan.scaling");
+    if (stored === "fit" || stored === "whole") return stored;
+    const old = localStorage.getItem("quirvan.fit");  // how earlier versions kept it
+    return old === "1" ? "fit" : old === "0" ? "whole" : null;
+  }
+  let fitting = false;
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const w = screen.clientWidth * ratio;
     const h = screen.clientHeight * ratio;
-    let scale = Math.min(w / kWidth, h / kHeight);
-    if (!fit && scale >= 1) scale = Math.floor(scale);
+    const room = Math.min(w / kWidth, h / kHeight);
+    const whole = Math.max(1, Math.floor(room));
+    const choice = embedded ? "fit" : scalingChoice();
+    fitting = choice === "fit" || room < 1 || (choice === null && (kWidth * whole) / ratio < kWidth);
+    const scale = fitting ? room : whole;
     canvas.style.width = (kWidth * scale) / ratio + "px";
     canvas.style.height = (kHeight * scale) / ratio + "px";
-    document.getElementById("scale").textContent = fit ? "Fit" : "Whole";
+    // Shrunk, the pixels are averaged: dropping rows would drop the text's.
+    canvas.classList.toggle("smooth", scale < 1);
+    const button = $("scale");
+    if (button) button.textContent = fitting ? texts.fit : texts.whole;
   }
   new ResizeObserver(layout).observe(screen);
-  document.getElementById("scale").addEventListener("click", () => {
-    fit = !fit;
-    localStorage.setItem("quirvan.fit", fit ? "1" : "0");
+  $("scale")?.addEventListener("click", () => {
+    localStorage.setItem("quirvan.scaling", fitting ? "whole" : "fit");
     layout();
   });
 
@@ -55,19 +100,15 @@
       screen.requestFullscreen?.().catch(() => {});
     }
   }
-  document.getElementById("fullscreen").addEventListener("click", toggleFullscreen);
+  $("fullscreen").addEventListener("click", toggleFullscreen);
 
-  // --- Sound: one context for the page. Browsers start it only after a key or
-  // click; we also wait for the SoundFont so the music's first notes are heard.
-  const audio = { context: null, gain: null, node: null, pull: null, timer: 0,
-                  synthSettled: false, blocks: 0, peak: 0 };
-  window.quirvan.audio = audio;
+  // --- Sound.
   let muted = localStorage.getItem("quirvan.muted") === "1";
-  const muteButton = document.getElementById("mute");
+  const muteButton = $("mute");
   function showMute() {
     muteButton.setAttribute("aria-pressed", muted ? "true" : "false");
-    muteButton.textContent = muted ? "Unmute" : "Mute";
-    if (audio.gain) audio.gain.gain.value = muted ? 0 : 1;
+    muteButton.textContent = muted ? texts.unmute : texts.mute;
+    QuirvanAudio.setMuted(muted);
   }
   muteButton.addEventListener("click", () => {
     muted = !muted;
@@ -76,46 +117,116 @@
   });
   showMute();
 
-  function openAudioContext() {
-    if (audio.context) return true;
-    const AudioContext = window.AudioContext || window.webkitAudioContext;
-    if (!AudioContext) return false;
-    try {
-      audio.context = new AudioContext({ sampleRate: kSampleRate });
-    } catch (e) {
-      return false;
-    }
-    // Port: held until the SoundFont is in, even where the browser would start
-    // it at once; the music's clock is the sound, so it waits too.
-    if (!audio.synthSettled) audio.context.suspend();
-    audio.gain = audio.context.createGain();
-    audio.gain.connect(audio.context.destination);
-    showMute();
-    return true;
-  }
-  function resumeAudio() {
-    // Without a key or click first, most browsers leave it suspended: the next key tries again.
-    if (audio.context && audio.synthSettled && audio.context.state !== "running")
-      audio.context.resume().catch(() => {});
-  }
+  // --- Reduced flashing: the flash's strobe shown as a gentle change, as the
+  // window's --reduced-flashing; remembered, and changed at once in a run.
+  const reduced = $("reduced");
+  reduced.checked = localStorage.getItem("quirvan.reducedFlashing") === "1";
+  reduced.addEventListener("change", () => {
+    localStorage.setItem("quirvan.reducedFlashing", reduced.checked ? "1" : "0");
+    current?.module._quirvan_web_set_reduced_flashing(reduced.checked ? 1 : 0);
+    canvas.focus();
+  });
 
-  // The viewer's mix, `frames` long, into the node's two channels.
-  function fill(left, right) {
-    const frames = left.length;
-    audio.blocks += 1;
-    for (let done = 0; done < frames;) {
-      const n = Math.min(kAudioFrames, frames - done);
-      const mix = audio.pull ? audio.pull(n) : null;
-      for (let i = 0; i < n; ++i) {
-        left[done + i] = mix ? mix[2 * i] : 0;
-        right[done + i] = mix ? mix[2 * i + 1] : 0;
+  // --- The list of keys: the "?" button or the ? key; Esc or ? closes it.
+  // In the embedded page it also says what the page is.
+  const kKeyList = [
+    ["keysQuestion", [[["S"], "keyS"], [["N"], "keyN"], [[], "keyAny"]]],
+    ["keysMenu", [[["↑", "↓"], "keyUpDownMenu"], [["Enter"], "keyEnter"], [["F"], "keyF"],
+                  [["P"], "keyP"], [["F10"], "keyF10"]]],
+    ["keysArticle", [[["↑", "↓"], "keyUpDownArticle"], [["PgUp", "PgDn"], "keyPages"],
+                     [["Esc"], "keyEsc"], [["P"], "keyP"], [["F10"], "keyF10"]]],
+    ["keysPage", [[["Alt+Enter"], "keyFullscreen"], [["?"], "keyHelp"], [[], "keySwipe"]]],
+  ];
+  const keysPanel = $("keys");
+  (function buildKeys() {
+    const add = (parent, tag, text) => {
+      const e = document.createElement(tag);
+      if (text !== undefined) e.textContent = text;
+      parent.append(e);
+      return e;
+    };
+    add(keysPanel, "h2", texts.keysHeading).id = "keys-heading";
+    if (embedded) add(keysPanel, "p", texts.intro);
+    const list = add(keysPanel, "dl");
+    for (const [heading, rows] of kKeyList) {
+      add(list, "dt", texts[heading]);
+      for (const [keys, what] of rows) {
+        const row = add(list, "dd");
+        for (const key of keys) {
+          add(row, "kbd", key);
+          row.append(" ");
+        }
+        row.append(texts[what]);
       }
-      if (mix) for (let i = 0; i < 2 * n; ++i) audio.peak = Math.max(audio.peak, Math.abs(mix[i]));
-      done += n;
+    }
+    add(keysPanel, "button", texts.close).id = "keys-close";
+  })();
+  function toggleKeys() {
+    if (keysPanel.open) {
+      keysPanel.close();
+    } else {
+      keysPanel.showModal();
     }
   }
+  $("help").addEventListener("click", toggleKeys);
+  keysPanel.addEventListener("close", () => canvas.focus());
+  $("keys-close").addEventListener("click", () => keysPanel.close());
 
-  function makePage(synth) {
+  // --- Keys go to the running viewer; the browser keeps the ones the viewer
+  // does not take.
+  let current = null;  // the running viewer: { module, page, exited }
+  function giveKey(key, modifiers) {
+    if (!current?.module) return 0;
+    const m = current.module;
+    m.stringToUTF8(key, m._quirvan_web_key_text(), 64);
+    const taken = m._quirvan_web_key(modifiers);
+    if (taken === 1 && current.page.wake) current.page.wake();
+    return taken;
+  }
+  // What lets a page sound: a key, a mouse press, or the end of a touch.
+  for (const gesture of ["pointerdown", "pointerup", "touchend"]) {
+    document.addEventListener(gesture, () => QuirvanAudio.resume(), { capture: true });
+  }
+  document.addEventListener("keydown", (event) => {
+    QuirvanAudio.resume();
+    if (event.isComposing) return;
+    if (keysPanel.open) {
+      if (event.key === "?") {
+        event.preventDefault();
+        keysPanel.close();
+      }
+      return;
+    }
+    // A control that has the focus keeps the keys that press it or move on.
+    const focus = event.target;
+    const control = focus !== canvas && focus !== document.body && focus !== document.documentElement;
+    if (control && ["Tab", "Enter", " "].includes(event.key) && !event.altKey) return;
+    const modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) |
+                      (event.altKey ? 4 : 0) | (event.metaKey ? 8 : 0);
+    const taken = giveKey(event.key, modifiers);
+    if (taken === 0) return;
+    event.preventDefault();
+    if (taken === 2) toggleFullscreen();
+    if (taken === 3) toggleKeys();
+  });
+
+  const touch = QuirvanTouch.attach({
+    row: $("touch-keys"), canvas, labels: texts.labels,
+    send: (key) => { QuirvanAudio.resume(); giveKey(key, 0); },
+  });
+
+  // --- Running the viewer on an issue's bytes.
+  function viewerArguments(query) {
+    const args = [];
+    if (query.has("bios-ticks")) args.push("--bios-ticks=" + query.get("bios-ticks"));
+    if (reduced.checked) args.push("--reduced-flashing");
+    // The viewer's own switches: D no digital sound, M no music, B 16 colours.
+    args.push(...(query.get("switches") || ""));
+    return args;
+  }
+  const switchedOff = (query, letter) => (query.get("switches") || "").toLowerCase().includes(letter);
+
+  function makePage(synth, music, sound) {
     const page = {
       wake: null,
       stopRequested: false,
@@ -123,84 +234,77 @@
       draw(rgba) {
         image.data.set(rgba);
         context.putImageData(image, 0, 0);
-        if (metrics.firstFrameMs === null) metrics.firstFrameMs = performance.now();
-      },
-      startAudio(pull) {
-        audio.pull = pull;
-        if (openAudioContext()) {
-          const node = audio.context.createScriptProcessor(kAudioFrames, 0, 2);
-          node.onaudioprocess = (e) =>
-            fill(e.outputBuffer.getChannelData(0), e.outputBuffer.getChannelData(1));
-          node.connect(audio.gain);
-          audio.node = node;
-          resumeAudio();
-          return true;
+        if (metrics.firstFrameMs === null) {
+          metrics.firstFrameMs = performance.now();
+          setTimeout(registerServiceWorker, 0);
+          // The disclaimer gives the synthesizer time to come.
+          if (music) setTimeout(() => synth.preload(), 0);
         }
-        // No sound output: pull at real time all the same, so the music keeps time.
-        let last = performance.now();
-        const sink = [new Float32Array(kAudioFrames), new Float32Array(kAudioFrames)];
-        let owed = 0;
-        audio.timer = setInterval(() => {
-          const now = performance.now();
-          owed += ((now - last) * kSampleRate) / 1000;
-          last = now;
-          while (owed >= kAudioFrames) {
-            fill(sink[0], sink[1]);
-            owed -= kAudioFrames;
-          }
-        }, 10);
-        return false;
       },
-      stopAudio() {
-        audio.pull = null;
-        if (audio.node) {
-          audio.node.disconnect();
-          audio.node.onaudioprocess = null;
-          audio.node = null;
-        }
-        clearInterval(audio.timer);
-        audio.timer = 0;
+      setScreen(graphics) {
+        metrics.screen = graphics ? "graphics" : "text";
+        touch.setScreen(metrics.screen);
       },
+      // The viewer sleeps until `ms` have passed or a key wakes it.
+      sleep(ms, wakeUp) {
+        let done = false;
+        const finish = () => {
+          if (done) return;
+          done = true;
+          clearTimeout(timer);
+          page.wake = null;
+          resume(wakeUp);
+        };
+        // A sleep of nothing only lets the page run: a message comes sooner
+        // than a timer, which browsers hold back when they follow each other.
+        const timer = ms > 0 ? setTimeout(finish, ms) : (postMessageSoon(finish), 0);
+        page.wake = finish;
+      },
+      // The viewer sleeps until the browser has shown a frame (the canvas as
+      // it is): a frame's callback, then a message after its painting.
+      // Hidden, nothing is shown; a frame comes at the latest after kFrameWaitMs.
+      showFrame(wakeUp) {
+        let done = false;
+        const finish = () => {
+          if (done) return;
+          done = true;
+          clearTimeout(timer);
+          resume(wakeUp);
+        };
+        const timer = setTimeout(finish, document.hidden ? 0 : kFrameWaitMs);
+        if (!document.hidden) requestAnimationFrame(() => postMessageSoon(finish));
+      },
+      // With D and M the viewer plays nothing: no sound output is opened, and
+      // the mix, with no music whose clock it would be, is not pulled.
+      startAudio(pull) { return sound ? QuirvanAudio.start(pull) : true; },
+      stopAudio() { QuirvanAudio.stop(); },
     };
     return page;
   }
+  const kFrameWaitMs = 50;
 
-  // --- Keys go to the running viewer; the browser keeps the ones it does not take.
-  let current = null;  // the running viewer: { module, page, exited }
-  document.addEventListener("pointerdown", resumeAudio);
-  document.addEventListener("keydown", (event) => {
-    resumeAudio();
-    if (!current || event.isComposing) return;
-    const m = current.module;
-    const modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) |
-                      (event.altKey ? 4 : 0) | (event.metaKey ? 8 : 0);
-    m.stringToUTF8(event.key, m._quirvan_web_key_text(), 64);
-    const taken = m._quirvan_web_key(modifiers);
-    if (taken === 0) return;
-    event.preventDefault();
-    if (taken === 2) toggleFullscreen();
-    if (current.page.wake) current.page.wake();
-  });
-
-  // --- Running the viewer on an issue's bytes.
-  function viewerArguments() {
-    const query = new URLSearchParams(location.search);
-    const args = [];
-    const ticks = query.get("bios-ticks");
-    if (ticks !== null && /^[0-9]{1,10}$/.test(ticks)) args.push("--bios-ticks=" + ticks);
-    // The viewer's own switches: D no digital sound, M no music, B 16 colours.
-    for (const letter of (query.get("switches") || "").slice(0, 3)) {
-      if ("dmbDMB".includes(letter)) args.push(letter);
+  // The viewer may end in what runs when it wakes; its exit is no error of the page's.
+  function resume(wakeUp) {
+    try {
+      wakeUp();
+    } catch (e) {
+      if (e?.name !== "ExitStatus" && e !== "unwind") throw e;
     }
-    return args;
+  }
+  const soon = new MessageChannel();
+  const waiting = [];
+  soon.port1.onmessage = () => waiting.shift()?.();
+  function postMessageSoon(f) {
+    waiting.push(f);
+    soon.port2.postMessage(0);
   }
 
   // One start at a time; one that fails says why and leaves the next free to try.
   let starting = Promise.resolve();
-  function run(bytes, name) {
-    starting = starting.then(() => startViewer(bytes, name)).catch((e) => {
+  function run(bytes, name, query) {
+    starting = starting.then(() => startViewer(bytes, name, query)).catch((e) => {
       console.error(e);
-      say(`${name}: the viewer cannot start here (${e.message || e})`);
+      say(texts.cannotStart(name, e.message || e));
     });
     return starting;
   }
@@ -216,29 +320,32 @@
     });
   }
 
-  async function startViewer(bytes, name) {
+  async function startViewer(bytes, name, query) {
     await stopViewer();
     window.quirvan.instance = null;
     metrics.exitStatus = null;
     metrics.runs += 1;
     say(name);
-    const synth = window.QuirvanSynth
-      ? window.QuirvanSynth.create(kSampleRate, kSoundFont) : null;
-    if (synth) {
-      synth.ready.then(() => {}, (e) => console.warn("quirvan: music is silent: " + e.message))
-        .finally(() => { audio.synthSettled = true; resumeAudio(); });
-    } else {
-      audio.synthSettled = true;
-    }
-    if (typeof createQuirvan !== "function" || typeof WebAssembly !== "object")
-      throw new Error("this browser has no WebAssembly, or quirvan.js did not load");
-    const page = makePage(synth);
+    if (typeof createQuirvan !== "function" || typeof WebAssembly !== "object") throw new Error(texts.noWasm);
+    const music = !switchedOff(query, "m") && window.QuirvanSynth;
+    const sound = !switchedOff(query, "d") || music;
+    const synth = window.QuirvanSynth ? QuirvanSynth.create(QuirvanAudio.sampleRate) : null;
+    window.quirvan.synth = synth;
+    const page = makePage(synth, music, sound);
+    page.setScreen(false);  // a run starts on the text screen, with the question
     const run = { module: null, page, exited: null };
     current = run;
-    run.module = await createQuirvan({
+    const module = await compiled;
+    await createQuirvan({
       quirvanPage: page,
-      arguments: viewerArguments(),
-      preRun: [(m) => m.FS.writeFile("/" + kIssueName, bytes)],
+      arguments: viewerArguments(query),
+      instantiateWasm: QuirvanWasm.instantiator(module),
+      // Keys may come with the first frame, before the module's promise settles.
+      preRun: [(m) => {
+        run.module = m;
+        window.quirvan.instance = m;
+        m.FS.writeFile("/" + kIssueName, bytes);
+      }],
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
       onExit: (code) => {
@@ -247,33 +354,36 @@
         if (current !== run) return;
         // An ended viewer takes no more keys; the browser has them back.
         current = null;
-        say(`${name}: the viewer ended (status ${code}); reload the page or open another issue`);
+        touch.setScreen(null);
+        say(texts.ended(name, code));
       },
     });
-    window.quirvan.instance = run.module;
     canvas.focus();
   }
 
-  async function fetchIssue(url) {
-    const response = await fetch(url);
+  async function fetchIssue(url, shown) {
+    const early = url === kIssueName && window.quirvanOwnIssue;
+    const response = await (early || fetch(url));
     // Port: a redirect may lead off the site; what arrives must be this site's too.
-    if (new URL(response.url).origin !== location.origin) throw new Error(url + ": only files of this site open");
+    if (new URL(response.url).origin !== location.origin) throw new Error(texts.onlyThisSite(shown));
     if (!response.ok) throw new Error(url + ": " + response.status + " " + response.statusText);
     return new Uint8Array(await response.arrayBuffer());
   }
 
-  // Port: ?file= opens an issue from this same site only: a page that links
-  // here cannot make it fetch from elsewhere.
-  function issueUrl() {
-    const asked = new URLSearchParams(location.search).get("file");
+  // Port: ?file= opens an issue of this same site only. An archive puts the
+  // page beside its issues, and whoever writes a link chooses ?file=: were
+  // other sites' files taken, any page could have the archive's page show, as
+  // the archive's, an issue the archive does not hold.
+  function issueUrl(query) {
+    const asked = query.get("file");
     if (asked === null) return { url: kIssueName, name: kIssueName };
     let url;
     try {
       url = new URL(asked, location.href);
     } catch (e) {
-      throw new Error("?file=" + asked + ": not a URL");
+      throw new Error(texts.notAUrl("?file=" + asked));
     }
-    if (url.origin !== location.origin) throw new Error("?file=" + asked + ": only files of this site open");
+    if (url.origin !== location.origin) throw new Error(texts.onlyThisSite("?file=" + asked));
     return { url: url.href, name: decodeURIComponent(url.pathname.split("/").pop() || kIssueName) };
   }
 
@@ -282,10 +392,17 @@
   async function openFile(file) {
     if (!file) return;
     readerChose = true;
-    run(new Uint8Array(await file.arrayBuffer()), file.name);
+    run(new Uint8Array(await file.arrayBuffer()), file.name, safeQuery());
   }
-  document.getElementById("open").addEventListener("click", () => document.getElementById("picker").click());
-  document.getElementById("picker").addEventListener("change", (event) => {
+  const safeQuery = () => {
+    try {
+      return readQuery();
+    } catch (e) {
+      return new URLSearchParams();
+    }
+  };
+  $("open")?.addEventListener("click", () => $("picker").click());
+  $("picker")?.addEventListener("change", (event) => {
     openFile(event.target.files[0]);
     event.target.value = "";
   });
@@ -302,24 +419,27 @@
     openFile(event.dataTransfer.files[0]);
   });
 
-  // Offline once loaded: the service worker keeps a copy of every file.
-  if ("serviceWorker" in navigator && location.protocol !== "file:") {
-    navigator.serviceWorker.register("service-worker.js").catch(() => {});
+  // Offline once loaded: the service worker keeps a copy of every file. It
+  // comes after the first frame, which it would only delay.
+  function registerServiceWorker() {
+    if ("serviceWorker" in navigator && location.protocol !== "file:") {
+      navigator.serviceWorker.register("service-worker.js").catch(() => {});
+    }
   }
 
   // A control used with the mouse gives the keys back to the viewer, so that a
   // Space or an Enter meant for it does not press the control again.
   for (const control of document.querySelectorAll("#bar button")) {
-    control.addEventListener("click", () => canvas.focus());
+    control.addEventListener("click", () => { if (!keysPanel.open) canvas.focus(); });
   }
 
   layout();
   (async () => {
     try {
-      const { url, name } = issueUrl();
-      const bytes = await fetchIssue(url);
+      const { query, name, bytes } = await ownIssue;
+      const issue = await bytes;
       metrics.ownIssue = readerChose ? "left" : "opened";
-      if (!readerChose) run(bytes, name);
+      if (!readerChose) run(issue, name, query);
     } catch (e) {
       if (!readerChose) say(e.message);
     }

@@ -1,11 +1,15 @@
 // Offline once loaded: every file of the site comes from the network when it
-// can and from the copy kept here when it cannot.
+// can and from the copy kept here when it cannot; the instruments an issue
+// played (soundfont/) among them, so its music plays offline too.
 "use strict";
 
-const kCache = "quirvan-v1";
+const kCache = "quirvan-v2";
 
 self.addEventListener("install", () => self.skipWaiting());
-self.addEventListener("activate", (event) => event.waitUntil(self.clients.claim()));
+self.addEventListener("activate", (event) => event.waitUntil((async () => {
+  for (const name of await caches.keys()) if (name !== kCache) await caches.delete(name);
+  await self.clients.claim();
+})()));
 
 self.addEventListener("fetch", (event) => {
   const request = event.request;

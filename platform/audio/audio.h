@@ -16,6 +16,7 @@ constexpr int kSampleRate = 44100;
 struct Options {
   std::string soundfont;  // empty: look in the system's usual places
   std::string wav_out;    // headless: write the mix here (16-bit stereo PCM)
+  bool listened = false;  // headless: a listener takes the mix (a video), WAV file or not
   // The synth loads on a thread of its own, and the music's clock waits for
   // it; otherwise it loads at the first registration, before it returns.
   bool load_in_background = false;

@@ -10,6 +10,7 @@
 
 #include "i18n/translate.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/mix_listener.h"
 #include "platform/audio/mixer.h"
 #include "platform/audio/unheard.h"
 #include "platform/log.h"
@@ -24,7 +25,10 @@ SDL_AudioDeviceID device = 0;
 bool subsystem = false;
 
 void pull(void*, Uint8* stream, int bytes) {
-  render(reinterpret_cast<float*>(stream), static_cast<std::size_t>(bytes) / (2 * sizeof(float)));
+  auto* out = reinterpret_cast<float*>(stream);
+  const std::size_t frames = static_cast<std::size_t>(bytes) / (2 * sizeof(float));
+  render(out, frames);
+  hear_mix(out, frames);
 }
 
 // The sound libraries under SDL write their own complaints to stderr while a

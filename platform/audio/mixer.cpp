@@ -66,6 +66,9 @@ std::array<float, kChunkFrames> digital_buffer;
 OutputStage output_stage;
 int volume_percent = 100;
 bool told_ran_away = false;  // said once for each sequence started
+// The synth fetches the instruments of the music registered (the page's);
+// the music's clock stands still until they are in.
+bool awaiting_instruments = false;
 
 // The synthesizer comes with the first music registered, or with a device as
 // the engine starts when music is expected: never when the viewer plays none.
@@ -86,6 +89,10 @@ bool loader_stopping = false;                            // under loader_lock
 void render_locked(float* out, std::size_t frames) {
   while (frames > 0) {
     const std::size_t n = std::min(frames, kChunkFrames);
+    if (awaiting_instruments && synth->ready()) {
+      awaiting_instruments = false;
+      sequencer.hold(false);
+    }
     sequencer.render(music_buffer.data(), n);
     std::fill(digital_buffer.begin(), digital_buffer.begin() + static_cast<std::ptrdiff_t>(n),
               0.0f);
@@ -260,6 +267,7 @@ void stop_engine() {
     const std::lock_guard<std::mutex> guard(lock);
     sequencer.stop();
     sequencer.hold(false);
+    awaiting_instruments = false;
     digital = Digital{};
     outlet.attach(nullptr);
     outlet.forget();
@@ -291,6 +299,12 @@ std::uint16_t music_register(const std::uint8_t* image, std::uint32_t length) {
   std::vector<xmi::Sequence> sequences = xmi::parse_image(image, length);
   prepare_synth(sequences);
   const std::lock_guard<std::mutex> guard(lock);
+  // Port: the music waits for instruments still on their way, so that its
+  // first notes sound; the digital sound never waits.
+  if (synth && synth->audible() && !synth->ready()) {
+    awaiting_instruments = true;
+    sequencer.hold(true);
+  }
   sequencer.load(std::move(sequences));
   return 0;
 }

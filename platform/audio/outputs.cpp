@@ -13,9 +13,9 @@ namespace audio {
 bool start_virtual(const Options& options) {
   shutdown();
   pc::at_exit(shutdown);
-  // Nobody hears a headless run without a WAV file: the music is sequenced
-  // (status and looping stay exact) but not synthesised.
-  if (options.wav_out.empty()) return true;
+  // Nobody hears a headless run without a WAV file or a video: the music is
+  // sequenced (status and looping stay exact) but not synthesised.
+  if (options.wav_out.empty() && !options.listened) return true;
   if (!open_virtual_time(options.wav_out)) return false;
   start_engine(options);
   return true;

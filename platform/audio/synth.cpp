@@ -16,7 +16,9 @@
 
 #include "i18n/translate.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/fluid_midi.h"
 #include "platform/audio/library_log.h"
+#include "platform/audio/selections.h"
 #include "platform/memory.h"
 
 namespace audio {
@@ -30,9 +32,6 @@ constexpr double kSynthGain = 0.5;
 // what the largest instrument took (5 MiB).
 constexpr std::size_t kLoadRoom = std::size_t{32} << 20;
 constexpr std::size_t kInstrumentRoom = std::size_t{16} << 20;
-constexpr int kDrumChannel = 9;
-constexpr int kDrumBank = 128;
-constexpr std::uint8_t kBankSelect = 0;
 
 std::atomic<std::uint64_t> reads_total{0};
 std::atomic<std::uint64_t> reads_on_audio_thread{0};
@@ -68,41 +67,6 @@ fluid_long_long_t tell_file(void* handle) {
 }
 int close_file(void* handle) {
   return std::fclose(static_cast<std::FILE*>(handle)) == 0 ? FLUID_OK : FLUID_FAILED;
-}
-
-// What the sequences ask of the SoundFont: each (bank, program) they select,
-// and the channels that sound before any program change of theirs.
-struct Selections {
-  std::set<std::pair<int, int>> presets;
-  std::array<bool, 16> plays_unprogrammed{};
-};
-
-Selections selections_of(const std::vector<xmi::Sequence>& sequences) {
-  Selections found;
-  for (const xmi::Sequence& sequence : sequences) {
-    std::array<int, 16> bank{};
-    std::array<bool, 16> programmed{};
-    for (const xmi::Event& e : sequence) {
-      if (e.kind != xmi::Event::Kind::note && e.kind != xmi::Event::Kind::message) continue;
-      const int channel = e.status & 0x0F;
-      const bool drums = channel == kDrumChannel;
-      switch (e.status & 0xF0) {
-        case 0xB0:
-          if (e.d1 == kBankSelect) bank[channel] = e.d2;
-          break;
-        case 0xC0:
-          programmed[channel] = true;
-          found.presets.insert({drums ? kDrumBank : bank[channel], e.d1});
-          break;
-        case 0x90:
-          if (!programmed[channel]) found.plays_unprogrammed[channel] = true;
-          break;
-        default:
-          break;
-      }
-    }
-  }
-  return found;
 }
 
 }  // namespace
@@ -219,38 +183,17 @@ void Synth::prepare_instruments(const std::vector<xmi::Sequence>& sequences) {
   }
 }
 
+// prepare() has read every instrument by the time it returns.
+bool Synth::ready() const {
+  return true;
+}
+
 void Synth::send(std::uint8_t status, std::uint8_t d1, std::uint8_t d2) {
   // Starved, a program change would read an instrument here, on the audio thread.
   if (!engine_ || starved_) return;
   quiet_.wake();
-  fluid_synth_t* s = engine_->synth;
-  const int channel = status & 0x0F;
-  switch (status & 0xF0) {
-    case 0x80:
-      fluid_synth_noteoff(s, channel, d1);
-      break;
-    case 0x90:
-      fluid_synth_noteon(s, channel, d1, d2);
-      break;
-    case 0xA0:
-      fluid_synth_key_pressure(s, channel, d1, d2);
-      break;
-    case 0xB0:
-      fluid_synth_cc(s, channel, d1, d2);
-      break;
-    case 0xC0:
-      has_program_[static_cast<std::size_t>(channel)] = true;
-      fluid_synth_program_change(s, channel, d1);
-      break;
-    case 0xD0:
-      fluid_synth_channel_pressure(s, channel, d1);
-      break;
-    case 0xE0:
-      fluid_synth_pitch_bend(s, channel, (d2 << 7) | d1);
-      break;
-    default:
-      break;
-  }
+  if ((status & 0xF0) == 0xC0) has_program_[static_cast<std::size_t>(status & 0x0F)] = true;
+  send_to_fluidsynth(engine_->synth, status, d1, d2);
 }
 
 void Synth::render(float* out, std::size_t frames) {

@@ -35,6 +35,9 @@ class Synth : public MidiOut {
   // playing them reads nothing from the file. Never on the audio thread.
   // Without the memory for them the synth falls silent for good, saying so.
   void prepare(const std::vector<xmi::Sequence>& sequences);
+  // False while instruments that prepare() asked for are still on their way
+  // (the page fetches them); the music's clock waits for them meanwhile.
+  bool ready() const;
   void send(std::uint8_t status, std::uint8_t d1, std::uint8_t d2) override;
   // Writes silence without running the synthesizer while nothing sounds.
   void render(float* out, std::size_t frames) override;

@@ -13,6 +13,7 @@
 
 #include "i18n/translate.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/mix_listener.h"
 #include "platform/audio/mixer.h"
 #include "platform/memory.h"
 
@@ -38,6 +39,7 @@ void run_unheard() {
     while (done < due && unheard_running.load()) {
       const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(due - done, kPullFrames));
       render(sink.data(), n);
+      hear_mix(sink.data(), n);
       done += n;
     }
   }

@@ -1,5 +1,6 @@
 // Headless: the mix rendered in virtual time on the main thread, as the
-// backend's clock moves, and written to the WAV file when there is one.
+// backend's clock moves, and written to the WAV file when there is one and
+// handed to the mix's listener (a video) when there is one.
 #include "platform/audio/virtual_time.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/audio/audio.h"
+#include "platform/audio/mix_listener.h"
 #include "platform/audio/mixer.h"
 #include "platform/audio/wav_writer.h"
 
@@ -23,7 +25,7 @@ std::uint64_t rendered = 0;
 
 bool open_virtual_time(const std::string& wav_path) {
   rendered = 0;
-  return wav.open(wav_path);
+  return wav_path.empty() || wav.open(wav_path);
 }
 
 bool close_virtual_time() {
@@ -38,6 +40,7 @@ void advance_to(std::uint64_t frame) {
         static_cast<std::size_t>(std::min<std::uint64_t>(frame - rendered, kChunkFrames));
     render(out.data(), n);
     wav.write(out.data(), n);
+    hear_mix(out.data(), n);
     rendered += n;
   }
 }

@@ -34,12 +34,6 @@ void put32(std::uint8_t* p, std::uint32_t v) {
 
 }  // namespace
 
-std::int16_t to_pcm16(float sample) {
-  if (!(sample == sample)) return 0;  // NaN
-  const float scaled = std::clamp(sample, -1.0f, 1.0f) * 32767.0f;
-  return static_cast<std::int16_t>(std::lround(scaled));
-}
-
 bool WavWriter::open(const std::string& path) {
   close();
   file_ = std::fopen(path.c_str(), "wb");

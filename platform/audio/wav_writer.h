@@ -6,10 +6,9 @@
 #include <cstdio>
 #include <string>
 
-namespace audio {
+#include "platform/audio/pcm16.h"
 
-// One mix sample as 16-bit PCM: clamped, rounded to nearest.
-std::int16_t to_pcm16(float sample);
+namespace audio {
 
 class WavWriter {
  public:

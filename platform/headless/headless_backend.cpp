@@ -8,8 +8,10 @@
 #include "i18n/translate.h"
 #include "platform/audio/audio.h"
 #include "platform/dos.h"
+#include "platform/headless/headless_video.h"
 #include "platform/keyboard.h"
 #include "platform/png_writer.h"
+#include "platform/screen_picture.h"
 #include "platform/state.h"
 
 namespace pc::headless {
@@ -39,6 +41,7 @@ bool HeadlessBackend::open_display(DisplayMode mode) {
 
 void HeadlessBackend::advance_to(std::uint64_t cycle) {
   if (cycle <= clock_) return;
+  video_clock_moves(clock_, cycle);
   clock_ = cycle;
   audio::advance_to(clock_ * audio::kSampleRate / kPitHz);
 }
@@ -64,9 +67,12 @@ bool HeadlessBackend::run(const Command& command) {
     case Command::Kind::ticks:
       ticks_left_ = command.count;
       return false;
-    case Command::Kind::shot:
-      if (!write_screenshot(command.path, error)) script_failure(script_, command, error);
+    case Command::Kind::shot: {
+      ScreenPicture picture;
+      picture_of_screen(picture, clock_);
+      if (!write_png(command.path, picture, error)) script_failure(script_, command, error);
       return false;
+    }
     case Command::Kind::state: {
       std::ofstream out(command.path, std::ios::binary | std::ios::trunc);
       out << machine_state().dump() << '\n';

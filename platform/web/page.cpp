@@ -8,30 +8,18 @@
 EM_JS(double, quirvan_page_now, (), { return performance.now(); });
 
 EM_JS(void, quirvan_page_sleep, (double ms), {
-  Asyncify.handleSleep(function(wake_up) {
-    var page = Module.quirvanPage;
-    var done = false;
-    var timer = 0;
-    var finish = function() {
-      if (done) return;
-      done = true;
-      clearTimeout(timer);
-      page.wake = null;
-      // The viewer may end in what runs now; its exit is no error of the page's.
-      try {
-        wake_up();
-      } catch (e) {
-        if (!(e instanceof ExitStatus) && e !== "unwind") throw e;
-      }
-    };
-    timer = setTimeout(finish, ms);
-    page.wake = finish;
-  });
+  Asyncify.handleSleep(function(wake_up) { Module.quirvanPage.sleep(ms, wake_up); });
+});
+
+EM_JS(void, quirvan_page_show_frame, (), {
+  Asyncify.handleSleep(function(wake_up) { Module.quirvanPage.showFrame(wake_up); });
 });
 
 EM_JS(void, quirvan_page_draw, (const std::uint8_t* rgba), {
   Module.quirvanPage.draw(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4));
 });
+
+EM_JS(void, quirvan_page_set_screen, (int graphics), { Module.quirvanPage.setScreen(graphics !== 0); });
 
 EM_JS(int, quirvan_page_stop_requested, (), { return Module.quirvanPage.stopRequested ? 1 : 0; });
 
@@ -45,6 +33,14 @@ EM_JS(int, quirvan_page_start_audio, (), {
 EM_JS(void, quirvan_page_stop_audio, (), { Module.quirvanPage.stopAudio(); });
 
 EM_JS(int, quirvan_page_synth_available, (), { return Module.quirvanPage.synth ? 1 : 0; });
+
+EM_JS(void, quirvan_page_synth_prepare, (const int* presets, int count), {
+  var pairs = [];
+  for (var i = 0; i < count; ++i) pairs.push([HEAP32[(presets >> 2) + 2 * i], HEAP32[(presets >> 2) + 2 * i + 1]]);
+  Module.quirvanPage.synth.prepare(pairs);
+});
+
+EM_JS(int, quirvan_page_synth_ready, (), { return Module.quirvanPage.synth.ready() ? 1 : 0; });
 
 EM_JS(void, quirvan_page_synth_send, (int status, int d1, int d2), {
   Module.quirvanPage.synth.send(status, d1, d2);
@@ -64,8 +60,14 @@ double now_ms() {
 void sleep(double ms) {
   quirvan_page_sleep(ms);
 }
+void show_frame() {
+  quirvan_page_show_frame();
+}
 void draw(const std::uint8_t* rgba) {
   quirvan_page_draw(rgba);
+}
+void set_screen(bool graphics) {
+  quirvan_page_set_screen(graphics ? 1 : 0);
 }
 bool stop_requested() {
   return quirvan_page_stop_requested() != 0;
@@ -78,6 +80,12 @@ void stop_audio() {
 }
 bool synth_available() {
   return quirvan_page_synth_available() != 0;
+}
+void synth_prepare(const int* presets, std::size_t count) {
+  quirvan_page_synth_prepare(presets, static_cast<int>(count));
+}
+bool synth_ready() {
+  return quirvan_page_synth_ready() != 0;
 }
 void synth_send(std::uint8_t status, std::uint8_t d1, std::uint8_t d2) {
   quirvan_page_synth_send(status, d1, d2);

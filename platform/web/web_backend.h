@@ -9,6 +9,7 @@
 
 namespace pc::web {
 
-std::unique_ptr<Backend> make_web_backend();
+// With reduced flashing the picture follows the DAC gently (--reduced-flashing).
+std::unique_ptr<Backend> make_web_backend(bool reduced_flashing);
 
 }  // namespace pc::web

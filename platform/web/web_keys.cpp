@@ -56,6 +56,8 @@ KeyAction translate_key(std::string_view key, unsigned modifiers) {
   for (const auto& [name, code] : kCursorBlock) {
     if (key == name) return extended(code);
   }
+  // Port: ? shows the page's list of keys; the viewer reads no ?.
+  if (!alt && key == "?") return KeyAction::own(KeyKind::show_keys);
 
   // One character: what the key types, in code page 437 when it has one.
   std::size_t at = 0;

@@ -19,6 +19,7 @@ enum class KeyKind {
   none,               // the browser's: the page lets it through
   bytes,              // the key's bytes go into the keyboard buffer
   toggle_fullscreen,  // Alt+Enter, as in the window
+  show_keys,          // ?: the page's list of keys
 };
 using KeyAction = BasicKeyAction<KeyKind>;
 

@@ -1,9 +1,12 @@
 // The main of the page: the arguments the page passes (the viewer's letters
 // and a few platform options), the machine on the web backend, then the
 // system's main. The page has written the issue to QUIRVAN1.DAT beforehand.
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio/audio.h"
@@ -26,8 +29,25 @@
 namespace {
 
 constexpr int kUsageStatus = 2;
-// The page ships it beside index.html and loads it itself.
-constexpr const char* kSoundFont = "TimGM6mb.sf2";
+// The page fetches the instruments itself (soundfont/, web/quirvan-synth.js):
+// the name only says that the music has a synthesizer.
+constexpr const char* kSoundFont = "soundfont/index.json";
+
+// Port: what the page may pass; any other option is refused.
+constexpr std::array<std::string_view, 4> kPageOptions{"--bios-ticks", "--heap", "--file",
+                                                       "--reduced-flashing"};
+
+// The first option outside kPageOptions, or empty.
+std::string_view option_not_taken(int argc, char* argv[]) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!arg.starts_with("-")) continue;
+    const std::string_view name = arg.substr(0, arg.find('='));
+    if (std::find(kPageOptions.begin(), kPageOptions.end(), name) == kPageOptions.end())
+      return name;
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -35,18 +55,16 @@ int main(int argc, char* argv[]) {
   const pc::ParsedOptions parsed = pc::parse_options(argc, argv);
   std::string error = parsed.error;
   const pc::Options& options = parsed.options;
-  if (error.empty() &&
-      (options.headless || options.help || options.version || !options.script.empty() ||
-       !options.trace.empty() || !options.audio_out.empty() || options.scale != 0 ||
-       options.fullscreen || options.fail_graphics != pc::FailGraphics::none)) {
-    error = "quirvan: the page takes only --bios-ticks, --heap and --file";
+  if (const std::string_view name = option_not_taken(argc, argv); error.empty() && !name.empty()) {
+    error = "quirvan: the page takes no " + std::string(name) +
+            " (only --bios-ticks, --heap, --file and --reduced-flashing)";
   }
   if (!error.empty()) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return kUsageStatus;
   }
 
-  const auto backend = pc::web::make_web_backend();
+  const auto backend = pc::web::make_web_backend(options.reduced_flashing);
   pc::set_backend(backend.get());
   pc::power_on();
   pc::set_bios_tick_count(options.bios_ticks ? *options.bios_ticks

@@ -1,8 +1,11 @@
 // The music's synthesizer in the page: FluidSynth compiled for the browser
-// (js-synthesizer), with the SoundFont the page ships. The sequencer is the
+// (js-synthesizer), with one small SoundFont per instrument, which the page
+// fetches as the songs that play them are registered. The sequencer is the
 // same as on the desktop, so the notes are too.
 #include <algorithm>
+#include <vector>
 
+#include "platform/audio/selections.h"
 #include "platform/audio/synth.h"
 #include "platform/web/page.h"
 
@@ -22,10 +25,24 @@ Synth::Synth(const std::string& /*soundfont_path*/) {
 
 Synth::~Synth() = default;
 
-// Nothing to read ahead: the page's FluidSynth holds the whole SoundFont in
-// memory, and its reset leaves program 0 on every channel as the desktop's
-// prepare() gives it.
-void Synth::prepare(const std::vector<xmi::Sequence>& /*sequences*/) {}
+// The page fetches what the songs select, and program 0 (the drum kit on the
+// drum channel) for a channel that plays before choosing one; its reset
+// leaves program 0 on every channel, as the desktop's prepare() gives it.
+void Synth::prepare(const std::vector<xmi::Sequence>& sequences) {
+  if (!engine_) return;
+  const Selections wanted = selections_of(sequences);
+  std::vector<int> presets;
+  for (const auto& [bank, program] : wanted.presets) presets.insert(presets.end(), {bank, program});
+  for (int channel = 0; channel < 16; ++channel) {
+    if (!wanted.plays_unprogrammed[static_cast<std::size_t>(channel)]) continue;
+    presets.insert(presets.end(), {channel == kDrumChannel ? kDrumBank : 0, 0});
+  }
+  pc::web::page::synth_prepare(presets.data(), presets.size() / 2);
+}
+
+bool Synth::ready() const {
+  return !engine_ || pc::web::page::synth_ready();
+}
 
 void Synth::send(std::uint8_t status, std::uint8_t d1, std::uint8_t d2) {
   if (!engine_) return;

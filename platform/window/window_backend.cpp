@@ -25,6 +25,7 @@
 #include "platform/window/window_geometry.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/window_presenter.h"
+#include "platform/window/window_recording.h"
 #include "platform/window/window_screenshot.h"
 #include "platform/window/window_title.h"
 #include "platform/window/window_volume.h"
@@ -57,13 +58,34 @@ bool has_env(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
+// The encoder's news wakes the window from its wait for events.
+void wake_the_window() {
+  SDL_Event event{};
+  event.type = SDL_USEREVENT;
+  SDL_PushEvent(&event);
+}
+
+window::RecordingSettings recording_settings(const WindowOptions& options) {
+  window::RecordingSettings settings;
+  settings.extension = options.recording_extension;
+  settings.scale = options.video_scale;
+  settings.wake = wake_the_window;
+  return settings;
+}
+
 class WindowBackend final : public Backend {
  public:
   explicit WindowBackend(const WindowOptions& options)
       : options_(options),
         presenter_(options.reduced_flashing),
+        recording_(recording_settings(options)),
         counter_start_(SDL_GetPerformanceCounter()),
-        counter_hz_(SDL_GetPerformanceFrequency()) {}
+        counter_hz_(SDL_GetPerformanceFrequency()) {
+    presenter_.set_observer([this](const window::Picture& picture, std::uint64_t when) {
+      recording_.frame(picture, when);
+      if (observer_) observer_(picture, when);
+    });
+  }
   ~WindowBackend() override { close_display(); }
   WindowBackend(const WindowBackend&) = delete;
   WindowBackend& operator=(const WindowBackend&) = delete;
@@ -81,9 +103,7 @@ class WindowBackend final : public Backend {
   void shut_down() override;
 
   bool start_video();
-  void observe_frames(window::FrameObserver observer) {
-    presenter_.set_observer(std::move(observer));
-  }
+  void observe_frames(window::FrameObserver observer) { observer_ = std::move(observer); }
 
  private:
   bool open_window();
@@ -101,10 +121,17 @@ class WindowBackend final : public Backend {
   void own_key(window::KeyKind kind, bool repeat);
   bool drain_events();
   void toggle_fullscreen();
+  void toggle_recording();
+  // The title says "recording" for as long as it lasts.
+  void say_whether_recording() {
+    title_.set_standing(window_, recording_.active() ? _("recording") : "");
+  }
   void say_in_title(const std::string& message) { title_.say(window_, message, now()); }
 
   WindowOptions options_;
   window::Presenter presenter_;
+  window::Recording recording_;
+  window::FrameObserver observer_;
   std::uint64_t counter_start_;
   std::uint64_t counter_hz_;
 
@@ -260,6 +287,8 @@ bool WindowBackend::create_window(int width, int height, bool fullscreen) {
     return false;
   }
   presenter_.set_hidden(false);
+  // A window made again while recording still says so.
+  say_whether_recording();
   return true;
 }
 
@@ -297,6 +326,8 @@ void WindowBackend::remember_window() {
 }
 
 void WindowBackend::shut_down() {
+  // A recording under way is finished, whatever ended the run.
+  recording_.finish(now());
   presenter_.set_text_screen(nullptr);
   close_display();
 }
@@ -453,6 +484,9 @@ bool WindowBackend::handle(const SDL_Event& event) {
       own_key(keys_.press(event.key.keysym.sym, event.key.keysym.mod), event.key.repeat != 0);
       return push_keys(keys_.take()) || settled;
     }
+    case SDL_USEREVENT:
+      if (const auto news = recording_.news()) say_in_title(*news);
+      return settled;
     default:
       return settled;
   }
@@ -474,6 +508,9 @@ void WindowBackend::own_key(window::KeyKind kind, bool repeat) {
                                                                        : nullptr));
       }
       return;
+    case window::KeyKind::record:
+      if (!repeat) toggle_recording();
+      return;
     case window::KeyKind::switch_scaling:
       if (!repeat) {
         presenter_.set_fit(!presenter_.fit());
@@ -494,6 +531,13 @@ void WindowBackend::own_key(window::KeyKind kind, bool repeat) {
     case window::KeyKind::alt_code:
       return;
   }
+}
+
+void WindowBackend::toggle_recording() {
+  say_in_title(recording_.toggle(now()));
+  say_whether_recording();
+  // The first frame is what shows now, changed or not.
+  presenter_.redraw();
 }
 
 void WindowBackend::toggle_fullscreen() {

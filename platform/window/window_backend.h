@@ -21,6 +21,9 @@ struct WindowOptions {
   std::string state_path;                         // where the window is remembered; "" for nowhere
   // Chosen from what the machine has unless set (the benchmarks compare both).
   std::optional<window::PresentPath> path;
+  // What Shift+F12 records: the kind of video by its ending, and its scale.
+  std::string recording_extension = ".mp4";
+  int video_scale = 1;
 };
 
 // Starts SDL's video before anything else runs: false, with one line saying

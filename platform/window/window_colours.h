@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/window/gentle_palette.h"
+#include "platform/gentle_palette.h"
 
 struct SDL_PixelFormat;
 

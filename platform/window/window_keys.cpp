@@ -114,7 +114,8 @@ KeyAction translate_key(int keycode, unsigned modifiers) {
     case SDLK_F11:
       return extended(scan::kF11);
     case SDLK_F12:
-      return window_only(KeyAction::Kind::screenshot);
+      return window_only(shift && !ctrl && !alt ? KeyAction::Kind::record
+                                                : KeyAction::Kind::screenshot);
     default:
       break;
   }

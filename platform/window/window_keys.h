@@ -16,6 +16,7 @@ enum class KeyKind {
   alt_code,           // Alt with a typing key: 0 and its code, unless its text says AltGr
   toggle_fullscreen,  // Alt+Enter: the window's own
   screenshot,         // F12: the window's own
+  record,             // Shift+F12: start or stop recording a video
   switch_scaling,     // Ctrl+F11: integer or fit
   mute,               // Ctrl+0
   volume_down,        // Ctrl+Minus

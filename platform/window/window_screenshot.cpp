@@ -2,74 +2,25 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "i18n/translate.h"
 #include "platform/png_writer.h"
+#include "platform/window/user_folders.h"
 
 namespace pc::window {
-namespace {
-
-constexpr std::string_view kPrefix = "quirvan-";
-constexpr std::string_view kSuffix = ".png";
-
-// The number in quirvan-NNNN.png, or 0 for any other name.
-unsigned long shot_number(const std::string& name) {
-  if (name.size() <= kPrefix.size() + kSuffix.size() || !name.starts_with(kPrefix) ||
-      !name.ends_with(kSuffix)) {
-    return 0;
-  }
-  const std::string digits =
-      name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
-  if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
-  return std::stoul(digits);
-}
-
-std::filesystem::path shot_path(const std::filesystem::path& directory, unsigned long number) {
-  char name[32];
-  std::snprintf(name, sizeof name, "quirvan-%04lu.png", number);
-  return directory / name;
-}
-
-}  // namespace
 
 std::filesystem::path next_screenshot_path(const std::filesystem::path& directory) {
-  unsigned long highest = 0;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
-    highest = std::max(highest, shot_number(entry.path().filename().string()));
-  }
-  unsigned long number = highest + 1;
-  // Never write over a file, whatever the listing missed.
-  while (std::filesystem::exists(shot_path(directory, number), error)) ++number;
-  return shot_path(directory, number);
+  return next_numbered_path(directory, ".png");
 }
 
 std::filesystem::path pictures_folder(const std::string& home, const std::string& config_home) {
-  namespace fs = std::filesystem;
-  const fs::path config = !config_home.empty() && config_home[0] == '/'
-                              ? fs::path(config_home)
-                              : fs::path(home) / ".config";
-  // user-dirs.dirs holds lines like XDG_PICTURES_DIR="$HOME/Bilder".
-  std::ifstream dirs(config / "user-dirs.dirs");
-  for (std::string line; std::getline(dirs, line);) {
-    const std::string key = "XDG_PICTURES_DIR=\"";
-    if (!line.starts_with(key) || !line.ends_with("\"")) continue;
-    std::string value = line.substr(key.size(), line.size() - key.size() - 1);
-    if (value.starts_with("$HOME")) value = home + value.substr(5);
-    // The home itself is how user-dirs says there is no such folder.
-    while (value.size() > 1 && value.back() == '/') value.pop_back();
-    std::string bare_home = home;
-    while (bare_home.size() > 1 && bare_home.back() == '/') bare_home.pop_back();
-    if (!value.empty() && value[0] == '/' && value != bare_home) return value;
-  }
-  return fs::path(home) / "Pictures";
+  return user_folder("XDG_PICTURES_DIR", home, config_home)
+      .value_or(std::filesystem::path(home) / "Pictures");
 }
 
 std::vector<std::filesystem::path> screenshot_folders() {

@@ -5,17 +5,14 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/backend.h"
+#include "platform/screen_picture.h"
 #include "platform/text_screen.h"
 #include "platform/window/window_geometry.h"
 
 namespace pc::window {
 
-// The cursor blinks as the VGA's did: on and off every 16 frames of 70 Hz.
-constexpr std::uint64_t kCursorBlinkCycles = kPitHz * 16 / 70;
-constexpr bool cursor_on_at(std::uint64_t now) {
-  return (now / kCursorBlinkCycles) % 2 == 0;
-}
+using pc::cursor_on_at;
+using pc::kCursorBlinkCycles;
 
 // Where a cell of the text screen lies in the 640 x 480 frame.
 Rect text_cell_area(int column, int row);

@@ -25,8 +25,17 @@ void TitleMessages::say(SDL_Window* window, const std::string& message, std::uin
 
 void TitleMessages::end_if_due(SDL_Window* window, std::uint64_t now) {
   if (until_ == 0 || now < until_) return;
-  if (window != nullptr) SDL_SetWindowTitle(window, kTitle);
+  if (window != nullptr) SDL_SetWindowTitle(window, standing().c_str());
   until_ = 0;
+}
+
+void TitleMessages::set_standing(SDL_Window* window, const std::string& words) {
+  standing_ = words;
+  if (window != nullptr && until_ == 0) SDL_SetWindowTitle(window, standing().c_str());
+}
+
+std::string TitleMessages::standing() const {
+  return standing_.empty() ? std::string(kTitle) : std::string(kTitle) + " - " + standing_;
 }
 
 }  // namespace pc::window

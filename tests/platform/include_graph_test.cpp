@@ -81,9 +81,10 @@ TEST(IncludeGraph, NoCycleInsideThePlatform) {
 TEST(IncludeGraph, OnlyTheDriverInterfaceAndTheBackendsReachTheSoundHardware) {
   for (const char* folder : {"platform", "app", "viewer", "display", "timing", "sound"}) {
     for (const auto& [file, included] : includes_under(folder)) {
+      // The video file is an output beside the WAV writer: it takes the mix as it is.
       if (starts_with(file, "platform/audio/") || file == "platform/int66.cpp" ||
           starts_with(file, "platform/headless/") || starts_with(file, "platform/window/") ||
-          starts_with(file, "platform/web/"))
+          starts_with(file, "platform/web/") || starts_with(file, "platform/video/"))
         continue;
       for (const std::string& header : included)
         EXPECT_FALSE(starts_with(header, "platform/audio/")) << file << " includes " << header;

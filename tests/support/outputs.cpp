@@ -25,19 +25,21 @@ void write_file(const std::filesystem::path& path, const std::vector<std::uint8_
   write_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-Shot read_shot(const std::filesystem::path& path, int height) {
+Shot read_any_shot(const std::filesystem::path& path) {
   const std::string png = read_file(path);
   if (png.empty()) throw std::runtime_error("no shot " + path.string());
   const std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(0), spng_ctx_free);
   spng_set_png_buffer(ctx.get(), png.data(), png.size());
   Shot shot;
-  shot.pixels.resize(640 * static_cast<std::size_t>(height));
   spng_ihdr ihdr{};
   if (spng_get_ihdr(ctx.get(), &ihdr) != 0 || ihdr.width != 640 ||
-      ihdr.height != static_cast<std::uint32_t>(height) ||
-      spng_decode_image(ctx.get(), shot.pixels.data(), shot.pixels.size(), SPNG_FMT_PNG, 0) != 0) {
+      (ihdr.height != 480 && ihdr.height != 400) || ihdr.color_type != SPNG_COLOR_TYPE_INDEXED) {
     throw std::runtime_error("bad shot " + path.string());
   }
+  shot.height = static_cast<int>(ihdr.height);
+  shot.pixels.resize(static_cast<std::size_t>(shot.width * shot.height));
+  if (spng_decode_image(ctx.get(), shot.pixels.data(), shot.pixels.size(), SPNG_FMT_PNG, 0) != 0)
+    throw std::runtime_error("bad shot " + path.string());
   spng_plte plte{};
   if (spng_get_plte(ctx.get(), &plte) == 0) {
     for (std::uint32_t k = 0; k < plte.n_entries; ++k) {
@@ -45,6 +47,12 @@ Shot read_shot(const std::filesystem::path& path, int height) {
                           {plte.entries[k].red, plte.entries[k].green, plte.entries[k].blue});
     }
   }
+  return shot;
+}
+
+Shot read_shot(const std::filesystem::path& path, int height) {
+  Shot shot = read_any_shot(path);
+  if (shot.height != height) throw std::runtime_error("bad shot " + path.string());
   return shot;
 }
 

@@ -68,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"f12_is_the_browsers", "F12", 0, kNone, {}},
         KeyCase{"f13_is_no_pc_key", "F13", 0, kNone, {}},
         KeyCase{"alt_enter_is_full_screen", "Enter", kAlt, KeyAction::Kind::toggle_fullscreen, {}},
+        KeyCase{"question_mark_shows_the_keys", "?", kShift, KeyAction::Kind::show_keys, {}},
         KeyCase{"ctrl_letter_is_the_browsers", "r", kCtrl, kNone, {}},
         KeyCase{"meta_letter_is_the_browsers", "w", kMeta, kNone, {}},
         KeyCase{"alt_letter_is_its_scan_code", "f", kAlt, kBytes, {0, 0x21}},

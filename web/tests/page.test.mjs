@@ -172,19 +172,63 @@ describe("the sample issue in the page", () => {
   });
 });
 
+describe("what the page shows", () => {
+  // The issue loads for some refreshes with nothing waited for: on a CPU slowed
+  // down as a phone's is, the browser shows the caption drawn before it.
+  test("the wait caption shows between S and the title", async () => {
+    const { page, problems } = await openPage(`?bios-ticks=${kTicks}&switches=dm`);
+    await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);
+    const cdp = await page.createCDPSession();
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate: 8 });
+    // Each frame the browser paints, as the canvas holds it: lit pixels above
+    // the caption's last line and under it.
+    await page.evaluate(() => {
+      window.painted = [];
+      const canvas = document.getElementById("canvas");
+      const look = () => {
+        const rgba = canvas.getContext("2d").getImageData(0, 0, 640, 480).data;
+        let top = 0, below = 0;
+        for (let y = 0; y < 480; y += 2) {
+          for (let x = 0; x < 640; x += 2) {
+            const i = 4 * (640 * y + x);
+            if (rgba[i] + rgba[i + 1] + rgba[i + 2] === 0) continue;
+            if (y < 160) ++top; else ++below;
+          }
+        }
+        window.painted.push({ top, below });
+        if (!window.stopLooking) requestAnimationFrame(look);
+      };
+      requestAnimationFrame(look);
+    });
+    await page.keyboard.press("s");
+    await waitFor(page, () => {
+      const m = window.quirvan.instance;
+      return JSON.parse(m.UTF8ToString(m._quirvan_web_state())).tick_handler_installed === true;
+    });
+    const painted = await page.evaluate(() => { window.stopLooking = true; return window.painted; });
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+    // "Bancame un cacho..." in the top third, and nothing of the plasma yet.
+    const caption = painted.filter((f) => f.top > 200 && f.below === 0);
+    assert.ok(caption.length > 0,
+              `${painted.length} frames painted, none with the caption alone: ${JSON.stringify(painted)}`);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
+
 describe("sound", () => {
-  test("the audio context runs after the first key and plays the music through FluidSynth",
+  test("the audio worklet runs after the first key and plays the music through FluidSynth",
        async (t) => {
     // Without digital sound, whatever is heard is the synthesizer's.
     const { page, problems } = await openPage("?switches=d");
     await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);
-    assert.notEqual(await page.evaluate(() => window.quirvan.audio.context.state), "running");
     await page.keyboard.press("s");
     await waitFor(page, () => window.quirvan.audio.context.state === "running");
+    assert.equal(await page.evaluate(() => window.quirvan.audio.kind), "worklet");
     const blocks = await page.evaluate(() => window.quirvan.audio.blocks);
     await waitFor(page, (seen) => window.quirvan.audio.blocks > seen + 4, blocks);
-    assert.ok(await page.evaluate(() => window.quirvan.instance.quirvanPage.synth.synth !== null));
-    // The menu music starts with the title.
+    // The menu music starts with the title, once its instruments are in.
+    await waitFor(page, () => window.quirvan.synth.ready() && window.quirvan.synth.synth !== null);
     await waitFor(page, () => window.quirvan.audio.peak > 0.01);
     await page.click("#mute");
     assert.equal(await page.evaluate(() => window.quirvan.audio.gain.gain.value), 0);
@@ -194,9 +238,91 @@ describe("sound", () => {
     const bytes = await page.evaluate(() =>
       performance.getEntriesByType("navigation").concat(performance.getEntriesByType("resource"))
         .reduce((sum, entry) => sum + entry.encodedBodySize, 0));
-    t.diagnostic(`download with the SoundFont: ${(bytes / 1e6).toFixed(2)} MB`);
+    t.diagnostic(`download with the menu's instruments: ${(bytes / 1e6).toFixed(2)} MB`);
     assert.deepEqual(problems, []);
     await page.close();
+  });
+});
+
+describe("the music's instruments", () => {
+  const isSoundFontRequest = (url) => /\/(soundfont\/|libfluidsynth|js-synthesizer)/.test(new URL(url).pathname);
+
+  // Holds whatever the page fetches of a SoundFont until `release` is called.
+  async function holdInstruments(page) {
+    await page.setBypassServiceWorker(true);
+    await page.setRequestInterception(true);
+    const held = [];
+    let holding = true;
+    page.on("request", (request) => {
+      const where = new URL(request.url()).pathname;
+      if (holding && (where.startsWith("/soundfont/") || /\.sf[23]$/.test(where)) && !where.endsWith(".json")) {
+        held.push(request);
+      } else {
+        request.continue();
+      }
+    });
+    return { held, release: () => { holding = false; for (const r of held) r.continue(); } };
+  }
+
+  // The opening sound comes with the title, with or without the music.
+  for (const switches of ["m", ""]) test(
+      `the sound effects do not wait for the music's instruments (switches "${switches}")`, async () => {
+    const page = await chromium.browser.newPage();
+    const { held, release } = await holdInstruments(page);
+    await page.goto(server.url + `index.html?bios-ticks=${kTicks}&switches=${switches}`);
+    await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);
+    await page.keyboard.press("s");
+    await waitFor(page, () => window.quirvan.audio.peak > 0.01);
+    if (switches === "m") {
+      assert.deepEqual(held.map((r) => r.url()), [], "fetched with the music off");
+    } else {
+      // The music waits for its instruments, then plays from its first note.
+      assert.equal(await page.evaluate(() => window.quirvan.synth.ready()), false);
+      for (const start = Date.now(); held.length === 0; await new Promise((r) => setTimeout(r, 50))) {
+        assert.ok(Date.now() - start < kPatienceMs, "no instrument was asked for");
+      }
+      assert.equal(await page.evaluate(() => window.quirvan.synth.ready()), false);
+      release();
+      await waitFor(page, () => window.quirvan.synth.ready());
+      const blocks = await page.evaluate(() => window.quirvan.audio.blocks);
+      await waitFor(page, (seen) => window.quirvan.audio.blocks > seen + 40, blocks);
+      // Nothing of the song (its programs, its first chord) went to a synthesizer not there yet.
+      assert.equal(await page.evaluate(() => window.quirvan.synth.dropped), 0);
+    }
+    await page.close();
+  });
+
+  test("the page fetches the instruments its music selects, and nothing of the music with M", async (t) => {
+    for (const [switches, music] of [["d", true], ["dm", false]]) {
+      const { page, problems } = await openPage(`?bios-ticks=${kTicks}&switches=${switches}`);
+      const asked = [];
+      page.on("request", (request) => { if (isSoundFontRequest(request.url())) asked.push(new URL(request.url()).pathname); });
+      await acceptDisclaimer(page);
+      await page.keyboard.press("Space");
+      await page.keyboard.press("Enter");  // a section with music of its own
+      await waitFor(page, () => {
+        const m = window.quirvan.instance;
+        return JSON.parse(m.UTF8ToString(m._quirvan_web_state())).vars.BVentana === 1;
+      });
+      if (music) {
+        await waitFor(page, () => window.quirvan.synth.ready() && window.quirvan.synth.wanted.length > 0);
+        const { wanted, fetched } = await page.evaluate(() => window.quirvan.synth);
+        const index = JSON.parse(fs.readFileSync(path.join(site, "soundfont/index.json")));
+        const files = new Map(index.presets.map((p) => [`${p.bank}:${p.program}`, p.file]));
+        // The sample's songs select only instruments the SoundFont has.
+        const expected = [...new Set(wanted.map(([bank, program]) => files.get(`${bank}:${program}`)))];
+        assert.deepEqual([...fetched].sort(), expected.sort());
+        const presets = asked.filter((p) => p.startsWith("/soundfont/") && p.endsWith(".sf2"));
+        assert.deepEqual(presets.sort(), expected.map((f) => "/soundfont/" + f).sort());
+        t.diagnostic(`instruments fetched for the menu and a section: ${expected.join(" ")}`);
+      } else {
+        await new Promise((resolve) => setTimeout(resolve, 500));
+        assert.deepEqual(asked, []);
+        assert.equal(await page.evaluate(() => typeof JSSynth), "undefined");
+      }
+      assert.deepEqual(problems, []);
+      await page.close();
+    }
   });
 });
 
@@ -291,7 +417,7 @@ describe("scaling", () => {
   // Viewport, and the canvas in whole numbers of pixels, then fitted.
   for (const [width, height, whole, fitted] of [
     [800, 600, [640, 480], null],       // room for one, a little more than one
-    [1400, 1040, [1280, 960], 1320],    // room for two, and then some
+    [1400, 1100, [1280, 960], 1320],    // room for two, and then some
     [500, 400, null, null],             // less than one: it fits down
   ]) {
     test(`in ${width} x ${height} the canvas is ${whole ? whole.join(" x ") : "fitted down"}`, async () => {
@@ -350,7 +476,7 @@ describe("offline", () => {
     await page.evaluate(() => navigator.serviceWorker.ready);
     // The second load goes through the service worker, which keeps every file.
     await page.reload();
-    await waitFor(page, () => navigator.serviceWorker.controller !== null && window.quirvan.audio.synthSettled);
+    await waitFor(page, () => navigator.serviceWorker.controller !== null && window.quirvan.metrics.firstFrameMs !== null);
     await own.close();
     await page.reload();
     await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);

@@ -17,7 +17,8 @@ export const quirvanBinary = path.resolve(
 
 const kTypes = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
-  ".wasm": "application/wasm", ".json": "application/json",
+  ".wasm": "application/wasm", ".json": "application/json", ".svg": "image/svg+xml",
+  ".webmanifest": "application/manifest+json",
 };
 
 // Serves `dir` on 127.0.0.1 (a port of the system's choice), and `extra` (URL
@@ -150,4 +151,27 @@ export function runHeadless(issue, lines, args = []) {
   execFileSync(quirvanBinary, ["--headless", "--script=script.txt", `--file=${issue}`, ...args],
                { cwd: dir, stdio: ["ignore", "ignore", "inherit"] });
   return dir;
+}
+
+// Long enough for a loaded 2-core machine; a pass takes a fraction of it.
+export const kPatienceMs = 30000;
+
+export function waitFor(page, fn, arg) {
+  return page.waitForFunction(fn, { timeout: kPatienceMs, polling: 50 }, arg);
+}
+
+// The running viewer's state, as the headless runner's "state" writes it.
+export function viewerState(page) {
+  return page.evaluate(() => {
+    const m = window.quirvan.instance;
+    return m ? JSON.parse(m.UTF8ToString(m._quirvan_web_state())) : null;
+  });
+}
+
+// Waits until the viewer's state passes `test` (a function of the state, as source).
+export function waitForState(page, test) {
+  return page.waitForFunction((source) => {
+    const m = window.quirvan.instance;
+    return m && new Function("s", "return " + source)(JSON.parse(m.UTF8ToString(m._quirvan_web_state())));
+  }, { timeout: kPatienceMs, polling: 50 }, test);
 }

@@ -5,7 +5,8 @@
 // frame went through the renderer, whose pixels are not ours to read), then
 // how many pixels were drawn for it: those of the window updated, or through
 // the renderer those written into its textures since the last frame; then how
-// many times SDL scaled a surface for it.
+// many times SDL scaled a surface for it; and, when $QUIRVAN_FRAME_HASHES names
+// a file, a hash of each frame's pixels there.
 // The time is the viewer's own clock as it last read it before the frame: the
 // moment it decided to show it. The time of the call itself would move with
 // how long drawing took and how late a loaded machine ran the process.
@@ -52,12 +53,35 @@ void log_frame(long long time, long top, long bottom, long long drawn) {
   std::fflush(log);
 }
 
+// With $QUIRVAN_FRAME_HASHES, one line a frame there too: the FNV-1a hash of
+// its pixels' red, green and blue bytes, row by row, as a video decodes them.
+void log_hash(const SDL_Surface* surface) {
+  static std::FILE* log = [] {
+    const char* path = std::getenv("QUIRVAN_FRAME_HASHES");
+    return path != nullptr ? std::fopen(path, "a") : nullptr;
+  }();
+  if (log == nullptr) return;
+  unsigned long long hash = 14695981039346656037ull;
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                      static_cast<long>(y) * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      Uint8 rgb[3];
+      SDL_GetRGB(row[x], surface->format, &rgb[0], &rgb[1], &rgb[2]);
+      for (const Uint8 byte : rgb) hash = (hash ^ byte) * 1099511628211ull;
+    }
+  }
+  std::fprintf(log, "%016llx\n", hash);
+  std::fflush(log);
+}
+
 // `rects`: what was updated, all of the window when null.
 void log_surface(SDL_Window* window, const SDL_Rect* rects, int count) {
   const long long time = decided_us();
   static const auto get = real<SDL_Surface* (*)(SDL_Window*)>("SDL_GetWindowSurface");
   SDL_Surface* surface = get != nullptr ? get(window) : nullptr;
   if (surface == nullptr || surface->format->BytesPerPixel != 4) return log_frame(time, -1, -1, -1);
+  log_hash(surface);
   long long drawn = rects == nullptr ? static_cast<long long>(surface->w) * surface->h : 0;
   for (int i = 0; rects != nullptr && i < count; ++i)
     drawn += static_cast<long long>(rects[i].w) * rects[i].h;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/window/gentle_palette.h"
+#include "platform/gentle_palette.h"
 #include "platform/window/window_geometry.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/window_screenshot.h"
@@ -113,7 +113,7 @@ TEST(ScreenshotFolder, ThePicturesFolderOfUserDirs) {
 TEST(GentlePalette, TheStrobeBecomesAGentleChange) {
   std::array<pc::Rgb6, 256> black{}, white{};
   white.fill({63, 63, 63});
-  pc::window::GentlePalette gentle;
+  pc::GentlePalette gentle;
   std::uint64_t t = 0;
   gentle.follow(black, t);  // the first picture shows as it is
   EXPECT_EQ(gentle.argb()[0], 0xFF000000u);

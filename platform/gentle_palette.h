@@ -1,4 +1,4 @@
-// Port: --reduced-flashing: what the window shows of the DAC follows it at a
+// Port: --reduced-flashing: what the window or the page shows of the DAC follows it at a
 // limited speed, so a strobe becomes a gentle change. The DAC itself, and
 // every step the system takes, stay as they are.
 #pragma once
@@ -8,7 +8,7 @@
 
 #include "platform/dac.h"
 
-namespace pc::window {
+namespace pc {
 
 class GentlePalette {
  public:
@@ -33,4 +33,4 @@ class GentlePalette {
   bool moving_ = false;
 };
 
-}  // namespace pc::window
+}  // namespace pc

@@ -1,11 +1,11 @@
-#include "platform/window/gentle_palette.h"
+#include "platform/gentle_palette.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/backend.h"
 
-namespace pc::window {
+namespace pc {
 
 namespace {
 
@@ -44,4 +44,4 @@ void GentlePalette::follow(const std::array<Rgb6, 256>& target, std::uint64_t no
   }
 }
 
-}  // namespace pc::window
+}  // namespace pc
