@@ -36,6 +36,7 @@ bool at_line_start = true;
 // The terminal as found, kept while we have changed it.
 struct termios saved_terminal;
 volatile bool terminal_changed = false;
+bool signal_keys_off = false;
 
 // The decoder, told once what the terminal's charset is.
 terminal::KeyDecoder& keys_in() {
@@ -48,15 +49,24 @@ terminal::KeyDecoder& keys_in() {
   return decoder;
 }
 
-void enter_raw_mode() {
-  if (terminal_changed || !isatty(STDIN_FILENO)) return;
-  if (tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return;
+// Port: from the first key read to the exit the terminal neither echoes nor
+// waits for a line, so that keys typed ahead never show on the screen; its
+// signal keys are off only while a key is read, so that Ctrl-C comes as a
+// byte at the disclaimer and Ctrl-Z still suspends while the window shows.
+void take_terminal(bool reading) {
+  if (terminal_changed && signal_keys_off == reading) return;
+  if (!terminal_changed &&
+      (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_terminal) != 0)) {
+    return;
+  }
   struct termios raw = saved_terminal;
-  // Port: Ctrl-C comes as a byte, so that at the disclaimer it ends the program.
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | (reading ? ISIG : 0));
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) terminal_changed = true;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
+    terminal_changed = true;
+    signal_keys_off = reading;
+  }
 }
 
 // Port: the PC's keyboard never ran dry; standard input can, and then the run
@@ -202,17 +212,17 @@ TextScreen& console_screen() {
 bool console_key_waiting() {
   if (!decoder.keys().empty()) return true;
   flush_console();
-  enter_raw_mode();
+  take_terminal(true);
   while (decoder.keys().empty() && readable_within(0)) decode_from(read_one_byte());
-  restore_terminal();
+  take_terminal(false);
   return !decoder.keys().empty();
 }
 
 std::uint8_t console_read_byte() {
   flush_console();
-  enter_raw_mode();
+  take_terminal(true);
   while (decoder.keys().empty()) decode_from(read_one_byte());
-  restore_terminal();
+  take_terminal(false);
   const std::uint8_t byte = decoder.keys().front();
   decoder.keys().pop_front();
   return byte;
@@ -222,6 +232,7 @@ void restore_terminal() {
   if (!terminal_changed) return;
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);  // async-signal-safe
   terminal_changed = false;
+  signal_keys_off = false;
 }
 
 void flush_console() {

@@ -1,7 +1,9 @@
 // The display mode the machine is in; the backend does the showing.
 #include "platform/backend.h"
+#include "platform/console.h"
 #include "platform/machine.h"
 #include "platform/process.h"
+#include "platform/text_screen.h"
 
 namespace pc {
 
@@ -28,6 +30,8 @@ bool open_display(DisplayMode wanted) {
 
 void close_display() {
   interrupt_point();
+  // As on the PC: setting the text mode again clears the text screen.
+  if (mode != DisplayMode::text) console_screen().clear();
   return_to_text_mode();
 }
 

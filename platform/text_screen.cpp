@@ -73,23 +73,28 @@ std::string TextScreen::row_text(int row) const {
 
 void TextScreen::render(std::span<std::uint8_t> picture, bool cursor_on) const {
   if (picture.size() < static_cast<std::size_t>(kTextPictureWidth) * kTextPictureHeight) return;
-  const auto& font = vga_font();
   for (int row = 0; row < kTextRows; ++row) {
     for (int column = 0; column < kTextColumns; ++column) {
-      const TextCell& c = cell(column, row);
-      const std::uint8_t fg = c.attribute & 0x0F;
-      const std::uint8_t bg = (c.attribute >> 4) & 0x07;
-      const bool cursor_here = cursor_on && column == column_ && row == row_;
-      for (int line = 0; line < kGlyphHeight; ++line) {
-        std::uint8_t bits = font[c.character][static_cast<std::size_t>(line)];
-        if (cursor_here && line >= kCursorFirstLine) bits = 0xFF;
-        std::uint8_t* out =
-            picture.data() +
-            static_cast<std::size_t>(row * kGlyphHeight + line) * kTextPictureWidth +
-            static_cast<std::size_t>(column * kGlyphWidth);
-        for (int x = 0; x < kGlyphWidth; ++x) out[x] = (bits & (0x80 >> x)) ? fg : bg;
-      }
+      render_cell(column, row, cursor_on,
+                  picture.data() +
+                      static_cast<std::size_t>(row * kGlyphHeight) * kTextPictureWidth +
+                      static_cast<std::size_t>(column * kGlyphWidth),
+                  kTextPictureWidth);
     }
+  }
+}
+
+void TextScreen::render_cell(int column, int row, bool cursor_on, std::uint8_t* out,
+                             std::size_t pitch) const {
+  const TextCell& c = cell(column, row);
+  const std::uint8_t fg = c.attribute & 0x0F;
+  const std::uint8_t bg = (c.attribute >> 4) & 0x07;
+  const bool cursor_here = cursor_on && column == column_ && row == row_;
+  const auto& glyph = vga_font()[c.character];
+  for (int line = 0; line < kGlyphHeight; ++line, out += pitch) {
+    std::uint8_t bits = glyph[static_cast<std::size_t>(line)];
+    if (cursor_here && line >= kCursorFirstLine) bits = 0xFF;
+    for (int x = 0; x < kGlyphWidth; ++x) out[x] = (bits & (0x80 >> x)) ? fg : bg;
   }
 }
 

@@ -41,6 +41,8 @@ class TextScreen {
 
   // The picture: 640 x 400 colour indices 0 to 15; the cursor drawn when `cursor_on`.
   void render(std::span<std::uint8_t> picture, bool cursor_on) const;
+  // One cell's 8 x 16 of that picture, at `out`, `pitch` bytes a row.
+  void render_cell(int column, int row, bool cursor_on, std::uint8_t* out, std::size_t pitch) const;
 
  private:
   static std::size_t index(int column, int row) {

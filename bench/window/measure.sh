@@ -2,9 +2,11 @@
 # What a reader pays for the viewer: runs it in a real window under Xvfb
 # (1920 x 1080, no GPU), leaves the menu idling with the palette turning every
 # tick, and prints CPU of one core over 8 s (utime + stime of the whole
-# process), peak RSS (VmHWM) and threads, then headless start-up to the
-# title's key wait and launch to the window on screen. With --baseline=EXE the
-# same figures for that build, measured in the same run, side by side.
+# process), peak RSS (VmHWM) and threads; the disclaimer waiting in the window;
+# the menu in a 1000 x 750 window and full screen, with whole multiples and
+# with fit; then headless start-up to the title's key wait and launch to the
+# window on screen. With --baseline=EXE the same figures for that build,
+# measured in the same run, side by side.
 #
 #   bench/window/measure.sh [--viewer=EXE] [--baseline=EXE] [--issue=FILE]
 #                           [--display=:N] [--seconds=S]
@@ -18,7 +20,7 @@ display=""
 seconds=8
 settle=2
 
-usage() { sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; }
 for arg in "$@"; do
   case "$arg" in
     --viewer=*) viewer="${arg#*=}" ;;
@@ -78,13 +80,31 @@ stop_job() {
 
 window_id() { xdotool search --onlyvisible --name '^QUIRVAN$' 2>/dev/null | head -n 1 || true; }
 
+# The window the next run finds remembered: WIDTHxHEIGHT, or none.
+remember_window() {
+  rm -rf "$work/state"
+  [[ -z "$1" ]] && return
+  mkdir -p "$work/state/quirvan"
+  printf 'width = %s\nheight = %s\nfullscreen = false\n' "${1%x*}" "${1#*x}" \
+    >"$work/state/quirvan/window.toml"
+}
+
 # Starts the viewer with its switches, answers the disclaimer, leaves the title
-# for the menu, lets it settle, then prints "cpu% rss_mib threads".
+# for the menu, lets it settle, then prints "cpu% rss_mib threads". With
+# TEXT=1, the disclaimer stays waiting in the window instead. With
+# WINDOW=WIDTHxHEIGHT, the window opens at that size.
 idle_figures() {
   local exe="$1"
   shift
-  # shellcheck disable=SC2046
-  "$exe" $(console_args "$exe") "$@" <"$work/yes" >/dev/null 2>"$work/err" &
+  remember_window "${WINDOW:-}"
+  if [[ -n "${TEXT:-}" ]]; then
+    # A build without --console shows the disclaimer on no window: no figure.
+    "$exe" --help 2>/dev/null | grep -q -- '--console=' || { echo "n/a n/a n/a"; return; }
+    "$exe" --console=window "$@" </dev/null >/dev/null 2>"$work/err" &
+  else
+    # shellcheck disable=SC2046
+    "$exe" $(console_args "$exe") "$@" <"$work/yes" >/dev/null 2>"$work/err" &
+  fi
   local pid=$!
   local window=""
   for _ in $(seq 400); do
@@ -94,7 +114,7 @@ idle_figures() {
   done
   [[ -n "$window" ]] || { stop_job "$pid"; echo "n/a n/a n/a"; return; }
   sleep 1
-  xdotool key --window "$window" a
+  [[ -z "${TEXT:-}" ]] && xdotool key --window "$window" a
   sleep "$settle"
   local before after
   before=$(cpu_ticks "$pid")
@@ -160,17 +180,29 @@ for i in "${!builds[@]}"; do
   result[$i,music_cpu]=$c result[$i,music_rss]=$r result[$i,music_threads]=$t
   read -r c r t < <(idle_figures "$exe" B --scale=1)
   result[$i,b_cpu]=$c
+  read -r c r t < <(TEXT=1 idle_figures "$exe" --scale=1)
+  result[$i,text_cpu]=$c
+  read -r c r t < <(TEXT=1 idle_figures "$exe" --scale=2)
+  result[$i,text2_cpu]=$c
+  read -r c r t < <(WINDOW=1000x750 idle_figures "$exe" D M --scaling=integer)
+  result[$i,window_whole_cpu]=$c
+  read -r c r t < <(WINDOW=1000x750 idle_figures "$exe" D M --scaling=fit)
+  result[$i,window_fit_cpu]=$c
+  read -r c r t < <(idle_figures "$exe" D M --fullscreen --scaling=integer)
+  result[$i,full_whole_cpu]=$c
+  read -r c r t < <(idle_figures "$exe" D M --fullscreen --scaling=fit)
+  result[$i,full_fit_cpu]=$c
   result[$i,startup]="$(startup_ms "$exe") ms"
   result[$i,window]="$(window_ms "$exe") ms"
 done
 
 printf '%-52s' "figure (Xvfb 1920x1080, menu idling, ${seconds} s)"
 for n in "${names[@]}"; do printf '%12s' "$n"; done
-printf '%12s\n' goal
+printf '%16s\n' goal
 line() {
   printf '%-52s' "$1"
   for i in "${!builds[@]}"; do printf '%12s' "${result[$i,$2]}"; done
-  printf '%12s\n' "$3"
+  printf '%16s\n' "$3"
 }
 line "menu idling, D M: CPU of one core" dm_cpu "<= 1.5%"
 line "same at --scale=2" dm2_cpu "<= 3%"
@@ -180,5 +212,11 @@ line "menu idling with music and sounds: CPU" music_cpu "<= 4%"
 line "same: peak RSS" music_rss "<= 45MiB"
 line "same: threads" music_threads ""
 line "menu idling, B (16 colours, music on): CPU" b_cpu "<= 3%"
+line "disclaimer waiting in the window: CPU" text_cpu "<= 1.5 x menu"
+line "same at --scale=2" text2_cpu "<= 1.5 x menu"
+line "menu, D M, 1000 x 750 window, whole multiples" window_whole_cpu ""
+line "same with fit" window_fit_cpu "<= 1.5 x whole"
+line "menu, D M, full screen, whole multiples" full_whole_cpu ""
+line "same with fit" full_fit_cpu "<= 1.5 x whole"
 line "headless start-up to the title's key wait (D M)" startup "<= 60 ms"
 line "launch to the window on screen" window "<= 200 ms"

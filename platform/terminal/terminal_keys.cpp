@@ -156,8 +156,7 @@ void KeyDecoder::timeout() {
   if (pending_ == "\x1b") {
     keys_.push_back(kEsc);
   } else if (pending_ == "\x1b[" || pending_ == "\x1bO") {
-    // Alt+[ or Alt+O: the key itself, as without Alt.
-    keys_.push_back(static_cast<std::uint8_t>(pending_[1]));
+    push_alt(static_cast<std::uint8_t>(pending_[1]));  // Alt+[ or Alt+O, no sequence after all
   }
   pending_.clear();
 }
@@ -165,9 +164,14 @@ void KeyDecoder::timeout() {
 void KeyDecoder::finish_escape() {
   const std::string_view rest = std::string_view(pending_).substr(1);
   if (rest[0] != '[' && rest[0] != 'O') {
-    // Alt with a key: the BIOS gave the key's own byte here.
+    // Alt with a key: the terminal sends Esc and what the key types.
     const std::string key(rest);
     pending_.clear();
+    if (key.size() == 1 && scan::alt_scan_code(static_cast<std::uint8_t>(key[0])) != 0) {
+      push_alt(static_cast<std::uint8_t>(key[0]));
+      return;
+    }
+    // A key without an Alt code (Enter, Backspace, a letter of another script) as without Alt.
     for (const char c : key) feed(static_cast<std::uint8_t>(c));
     return;
   }
@@ -177,6 +181,12 @@ void KeyDecoder::finish_escape() {
     keys_.push_back(0);
     keys_.push_back(scan_code);
   }
+}
+
+void KeyDecoder::push_alt(std::uint8_t typed) {
+  // As on the PC: Alt with a key is 0 and the key's code, never its character.
+  keys_.push_back(0);
+  keys_.push_back(scan::alt_scan_code(typed));
 }
 
 void KeyDecoder::finish_utf8() {

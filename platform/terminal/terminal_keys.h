@@ -32,6 +32,7 @@ class KeyDecoder {
  private:
   void finish_escape();
   void finish_utf8();
+  void push_alt(std::uint8_t typed);
 
   std::optional<std::array<char32_t, 128>> upper_;
   std::string pending_;

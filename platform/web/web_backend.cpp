@@ -72,8 +72,6 @@ class WebBackend final : public Backend {
   }
 
   void close_display() override {
-    // As on the PC: setting the text mode again leaves a blank screen.
-    if (graphics_) console_screen().clear();
     graphics_ = false;
     shown_once_ = false;
     page::set_screen(false);

@@ -56,14 +56,18 @@ KeyAction translate_key(std::string_view key, unsigned modifiers) {
   for (const auto& [name, code] : kCursorBlock) {
     if (key == name) return extended(code);
   }
-  if (alt) return {};
   // Port: ? shows the page's list of keys; the viewer reads no ?.
-  if (key == "?") return KeyAction::own(KeyKind::show_keys);
+  if (!alt && key == "?") return KeyAction::own(KeyKind::show_keys);
 
   // One character: what the key types, in code page 437 when it has one.
   std::size_t at = 0;
   char32_t c = 0;
   if (!next_utf8(key, at, c) || at != key.size()) return {};
+  if (alt) {
+    // As on the PC: Alt with a key is 0 and the key's code, never its character.
+    const std::uint8_t code = scan::alt_scan_code(c);
+    return code != 0 ? extended(code) : KeyAction{};
+  }
   const int b = typed_cp437(c);
   if (b < 0) return {};
   return byte(static_cast<std::uint8_t>(b));

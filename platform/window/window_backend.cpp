@@ -12,6 +12,7 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "i18n/translate.h"
 #include "platform/dos.h"
@@ -116,6 +117,8 @@ class WindowBackend final : public Backend {
   void run_until(std::uint64_t deadline, bool stop_on_key);
   // True when the event put a key into the keyboard buffer.
   bool handle(const SDL_Event& event);
+  bool push_keys(const std::vector<std::uint8_t>& bytes);
+  void own_key(window::KeyKind kind, bool repeat);
   bool drain_events();
   void toggle_fullscreen();
   void toggle_recording();
@@ -138,6 +141,7 @@ class WindowBackend final : public Backend {
   bool hold_over_ = false;
   window::TitleMessages title_;
   window::VolumeKeys volume_;
+  window::KeyEvents keys_;
   window::SavedWindow windowed_;  // the size out of full screen, to be remembered
 };
 
@@ -426,10 +430,19 @@ bool WindowBackend::drain_events() {
   bool key = false;
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) key = handle(event) || key;
-  return key;
+  // Nothing more waiting: the last key's text, if any, has come.
+  keys_.settle();
+  return push_keys(keys_.take()) || key;
 }
 
 bool WindowBackend::handle(const SDL_Event& event) {
+  if (event.type == SDL_TEXTINPUT) {
+    keys_.text(event.text.text);
+    return push_keys(keys_.take());
+  }
+  // Any other event comes after the last key's text, if it typed any.
+  keys_.settle();
+  const bool settled = push_keys(keys_.take());
   switch (event.type) {
     case SDL_QUIT:
       if (holding_) {
@@ -466,60 +479,57 @@ bool WindowBackend::handle(const SDL_Event& event) {
       }
       presenter_.redraw();  // exposed, resized, shown: draw again at the next present
       presenter_.schedule_refresh();
-      return false;
+      return settled;
     case SDL_KEYDOWN: {
-      const window::KeyAction action =
-          window::translate_key(event.key.keysym.sym, event.key.keysym.mod);
-      switch (action.kind) {
-        case window::KeyAction::Kind::bytes:
-          if (action.count == 2) {
-            push_extended_key(action.bytes[1]);
-          } else {
-            push_key(action.bytes[0]);
-          }
-          return true;
-        case window::KeyAction::Kind::toggle_fullscreen:
-          if (event.key.repeat == 0) toggle_fullscreen();
-          return false;
-        case window::KeyAction::Kind::screenshot:
-          if (event.key.repeat == 0) {
-            say_in_title(window::take_screenshot(
-                presenter_.showing_text() ? presenter_.text_screen() : nullptr));
-          }
-          return false;
-        case window::KeyAction::Kind::record:
-          if (event.key.repeat == 0) toggle_recording();
-          return false;
-        case window::KeyAction::Kind::switch_scaling:
-          if (event.key.repeat == 0) {
-            presenter_.set_fit(!presenter_.fit());
-            say_in_title(presenter_.fit() ? _("scaling: fit") : _("scaling: whole multiples"));
-          }
-          return false;
-        case window::KeyAction::Kind::mute:
-          if (event.key.repeat == 0) say_in_title(volume_.toggle_mute());
-          return false;
-        case window::KeyAction::Kind::volume_down:
-          say_in_title(volume_.change(-window::VolumeKeys::kStep));
-          return false;
-        case window::KeyAction::Kind::volume_up:
-          say_in_title(volume_.change(window::VolumeKeys::kStep));
-          return false;
-        case window::KeyAction::Kind::none:
-          return false;
-      }
-      return false;
+      own_key(keys_.press(event.key.keysym.sym, event.key.keysym.mod), event.key.repeat != 0);
+      return push_keys(keys_.take()) || settled;
     }
     case SDL_USEREVENT:
       if (const auto news = recording_.news()) say_in_title(*news);
-      return false;
-    case SDL_TEXTINPUT: {
-      const auto bytes = window::text_to_cp437(event.text.text);
-      for (const std::uint8_t b : bytes) push_key(b);
-      return !bytes.empty();
-    }
+      return settled;
     default:
-      return false;
+      return settled;
+  }
+}
+
+bool WindowBackend::push_keys(const std::vector<std::uint8_t>& bytes) {
+  for (const std::uint8_t b : bytes) push_key(b);
+  return !bytes.empty();
+}
+
+void WindowBackend::own_key(window::KeyKind kind, bool repeat) {
+  switch (kind) {
+    case window::KeyKind::toggle_fullscreen:
+      if (!repeat) toggle_fullscreen();
+      return;
+    case window::KeyKind::screenshot:
+      if (!repeat) {
+        say_in_title(window::take_screenshot(presenter_.showing_text() ? presenter_.text_screen()
+                                                                       : nullptr));
+      }
+      return;
+    case window::KeyKind::record:
+      if (!repeat) toggle_recording();
+      return;
+    case window::KeyKind::switch_scaling:
+      if (!repeat) {
+        presenter_.set_fit(!presenter_.fit());
+        say_in_title(presenter_.fit() ? _("scaling: fit") : _("scaling: whole multiples"));
+      }
+      return;
+    case window::KeyKind::mute:
+      if (!repeat) say_in_title(volume_.toggle_mute());
+      return;
+    case window::KeyKind::volume_down:
+      say_in_title(volume_.change(-window::VolumeKeys::kStep));
+      return;
+    case window::KeyKind::volume_up:
+      say_in_title(volume_.change(window::VolumeKeys::kStep));
+      return;
+    case window::KeyKind::none:
+    case window::KeyKind::bytes:
+    case window::KeyKind::alt_code:
+      return;
   }
 }
 

@@ -2,12 +2,17 @@
 // letterboxed rectangle inside whatever the drawable has become.
 #pragma once
 
+#include "platform/machine.h"
+
 namespace pc::window {
 
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
   bool operator==(const Rect&) const = default;
 };
+
+// The whole 640 x 480 picture.
+inline constexpr Rect kWholeFrame{0, 0, kScreenWidth, kScreenHeight};
 
 // The largest whole multiple of 640 x 480 that fits 85% of the desktop's usable
 // bounds; at least 1.

@@ -48,6 +48,16 @@ KeyAction translate_key(int keycode, unsigned modifiers) {
   const bool shift = (modifiers & KMOD_SHIFT) != 0;
   const auto key = static_cast<SDL_Keycode>(keycode);
 
+  // As on the PC: Alt with a key is 0 and the key's code, never its character
+  // (a printable key's keycode is the character it types unshifted).
+  if (alt && !ctrl && key > ' ' && key < 0x7F) {
+    if (const std::uint8_t code = scan::alt_scan_code(static_cast<char32_t>(key))) {
+      KeyAction action = extended(code);
+      action.kind = KeyAction::Kind::alt_code;
+      return action;
+    }
+  }
+
   // Port: the window's own keys; with Ctrl these gave the viewer nothing it reads.
   if (ctrl && !alt) {
     switch (key) {
@@ -118,6 +128,63 @@ KeyAction translate_key(int keycode, unsigned modifiers) {
     return byte(static_cast<std::uint8_t>(key - SDLK_a + 1));
   }
   return {};
+}
+
+KeyKind KeyEvents::press(int keycode, unsigned modifiers) {
+  settle();
+  const KeyAction action = translate_key(keycode, modifiers);
+  switch (action.kind) {
+    case KeyKind::alt_code:
+      alt_code_ = action.bytes[1];
+      alt_key_ = static_cast<char32_t>(keycode);
+      alt_shifted_ = (modifiers & KMOD_SHIFT) != 0;
+      return KeyKind::none;
+    case KeyKind::bytes:
+      ready_.insert(ready_.end(), action.bytes, action.bytes + action.count);
+      text_taken_ = true;
+      return KeyKind::none;
+    case KeyKind::none:
+      return KeyKind::none;
+    default:
+      text_taken_ = true;
+      return action.kind;
+  }
+}
+
+void KeyEvents::text(std::string_view utf8) {
+  if (alt_code_ != 0) {
+    std::size_t at = 0;
+    char32_t typed = 0;
+    const bool one = next_utf8(utf8, at, typed) && at == utf8.size();
+    const auto lower = [](char32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    // Alt leaves the character as the key types it; AltGr (reported as the
+    // right Alt by some layouts) types another one, which is text.
+    if (one && (lower(typed) == alt_key_ || alt_shifted_)) {
+      settle();
+      return;
+    }
+    alt_code_ = 0;
+  } else if (text_taken_) {
+    // Port: the key gave its bytes or was the window's own (Ctrl+0 typed "0").
+    text_taken_ = false;
+    return;
+  }
+  const std::vector<std::uint8_t> bytes = text_to_cp437(utf8);
+  ready_.insert(ready_.end(), bytes.begin(), bytes.end());
+}
+
+void KeyEvents::settle() {
+  text_taken_ = false;
+  if (alt_code_ == 0) return;
+  ready_.push_back(0);
+  ready_.push_back(alt_code_);
+  alt_code_ = 0;
+}
+
+std::vector<std::uint8_t> KeyEvents::take() {
+  std::vector<std::uint8_t> bytes;
+  bytes.swap(ready_);
+  return bytes;
 }
 
 std::vector<std::uint8_t> text_to_cp437(std::string_view utf8) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/window/window_geometry.h"
+
 namespace pc {
 class TextScreen;
 }
@@ -30,5 +32,7 @@ using FrameObserver = std::function<void(const Picture& picture, std::uint64_t w
 
 // `pixels` holds 640 x 480, `pitch_pixels` 32-bit pixels a row.
 void fill_argb(const Picture& picture, std::uint32_t* pixels, int pitch_pixels);
+// Only `area` of it, written at `pixels` (the area's top left).
+void fill_argb(const Picture& picture, std::uint32_t* pixels, int pitch_pixels, const Rect& area);
 
 }  // namespace pc::window

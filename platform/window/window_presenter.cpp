@@ -94,7 +94,12 @@ Picture Presenter::picture() {
 }
 
 void Presenter::draw_frame(std::uint64_t now) {
+  Rect area = kWholeFrame;
   if (showing_text()) {
+    // The cursor's blink changes its cell and nothing else.
+    if (shown_text_ && !redraw_ && text_->generation() == shown_text_generation_) {
+      area = text_cell_area(text_->cursor_column(), text_->cursor_row());
+    }
     shown_text_generation_ = text_->generation();
     shown_cursor_ = cursor_on_at(now);
   } else {
@@ -102,9 +107,9 @@ void Presenter::draw_frame(std::uint64_t now) {
   }
   const Picture shown = picture();
   if (surface_.is_open()) {
-    surface_.draw(shown, fit_, redraw_);
+    surface_.draw(shown, fit_, redraw_, area);
   } else {
-    renderer_.draw(shown, fit_);
+    renderer_.draw(shown, fit_, area);
   }
   shown_video_generation_ = video().generation;
   shown_dac_generation_ = dac().generation();

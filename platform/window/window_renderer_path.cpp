@@ -33,9 +33,9 @@ void RendererPath::close() {
   on_the_cpu_ = false;
 }
 
-void RendererPath::draw(const Picture& picture, bool fit) {
+void RendererPath::draw(const Picture& picture, bool fit, const Rect& area) {
   const std::uint64_t start = SDL_GetPerformanceCounter();
-  draw_frame(picture, fit);
+  draw_frame(picture, fit, area);
   // The first frames tell a GL that draws on the CPU from a GPU.
   if (measured_frames_ < 8) {
     ++measured_frames_;
@@ -50,11 +50,13 @@ void RendererPath::draw(const Picture& picture, bool fit) {
   }
 }
 
-void RendererPath::draw_frame(const Picture& picture, bool fit) {
+void RendererPath::draw_frame(const Picture& picture, bool fit, const Rect& area) {
+  // The texture keeps what it held: only what changed goes into it.
   void* locked = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &locked, &pitch) == 0) {
-    fill_argb(picture, static_cast<std::uint32_t*>(locked), pitch / 4);
+  const SDL_Rect changed{area.x, area.y, area.w, area.h};
+  if (SDL_LockTexture(texture_, &changed, &locked, &pitch) == 0) {
+    fill_argb(picture, static_cast<std::uint32_t*>(locked), pitch / 4, area);
     SDL_UnlockTexture(texture_);
   }
 

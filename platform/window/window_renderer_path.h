@@ -2,6 +2,7 @@
 // texture, drawn to the window by the GPU.
 #pragma once
 
+#include "platform/window/window_geometry.h"
 #include "platform/window/window_picture.h"
 
 struct SDL_Renderer;
@@ -24,13 +25,14 @@ class RendererPath {
   bool is_open() const { return texture_ != nullptr; }
   SDL_Renderer* renderer() const { return renderer_; }
 
-  void draw(const Picture& picture, bool fit);
+  // Only `area` of the picture changed since the last frame drawn.
+  void draw(const Picture& picture, bool fit, const Rect& area = kWholeFrame);
   // The first frames cost what a GL drawing on the CPU costs, and the user
   // named no renderer: the surface would serve better.
   bool drawing_on_the_cpu() const { return on_the_cpu_; }
 
  private:
-  void draw_frame(const Picture& picture, bool fit);
+  void draw_frame(const Picture& picture, bool fit, const Rect& area);
 
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "platform/machine.h"
 #include "platform/window/window_colours.h"
+#include "platform/window/window_text_frame.h"
 
 namespace pc::window {
 
@@ -36,7 +38,7 @@ void SurfacePath::close() {
   last_surface_ = nullptr;
 }
 
-void SurfacePath::draw(const Picture& picture, bool fit, bool redraw) {
+void SurfacePath::draw(const Picture& picture, bool fit, bool redraw, const Rect& area) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   const Rect box = picture_box(surface->w, surface->h, fit);
@@ -44,27 +46,48 @@ void SurfacePath::draw(const Picture& picture, bool fit, bool redraw) {
   const bool whole = surface != last_surface_ || surface->w != last_surface_w_ ||
                      surface->h != last_surface_h_ || redraw;
   const int scale = box.w / kScreenWidth;
-  const bool direct = picture.text == nullptr && surface->format->BytesPerPixel == 4 &&
-                      scale >= 1 && box.w == kScreenWidth * scale && box.h == kScreenHeight * scale;
+  const bool sharp = scale >= 1 && box.w == kScreenWidth * scale && box.h == kScreenHeight * scale;
+  // Only what changed, where it scales to whole pixels of the window.
+  const Rect drawn = !whole && sharp ? area : kWholeFrame;
+  const SDL_Rect shown{box.x + drawn.x * std::max(scale, 1), box.y + drawn.y * std::max(scale, 1),
+                       drawn == kWholeFrame ? box.w : drawn.w * scale,
+                       drawn == kWholeFrame ? box.h : drawn.h * scale};
+  // In the window's own pixels, the picture is colour indices through a table
+  // of that format: the visual page through the DAC, or the text screen's.
+  const bool own_pixels = surface->format->BytesPerPixel == 4 && (sharp || fit);
+  const std::uint8_t* page = picture.page;
+  const std::array<std::uint32_t, 256>* colours = nullptr;
+  if (own_pixels && picture.text != nullptr) {
+    draw_text_page(*picture.text, picture.cursor_on, text_page_.data(), drawn);
+    page = text_page_.data();
+    colours = &text_colours(surface->format);
+  } else if (own_pixels) {
+    colours = &picture.colours->native(surface->format);
+  }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  if (direct) {
-    // Each visual-page byte through the DAC's table straight into the window's
-    // pixels, each row widened, then copied down for the other rows of its scale.
-    const std::array<std::uint32_t, 256>& native = picture.colours->native(surface->format);
-    auto* base = static_cast<std::uint8_t*>(surface->pixels) +
-                 static_cast<std::ptrdiff_t>(box.y) * surface->pitch +
-                 static_cast<std::ptrdiff_t>(box.x) * 4;
-    const std::size_t row_bytes = static_cast<std::size_t>(box.w) * 4;
-    for (int y = 0; y < kScreenHeight; ++y) {
+  auto* base = static_cast<std::uint8_t*>(surface->pixels) +
+               static_cast<std::ptrdiff_t>(shown.y) * surface->pitch +
+               static_cast<std::ptrdiff_t>(shown.x) * 4;
+  if (own_pixels && !sharp) {
+    // Port: fit at a size of no whole multiple, the zoom and its linear step
+    // in one pass where SDL made a surface of each; within a step of its pixels.
+    fit_.draw(page, *colours, reinterpret_cast<std::uint32_t*>(base), box.w, box.h,
+              surface->pitch / 4);
+  } else if (own_pixels) {
+    // Each byte through the table straight into the window's pixels, each row
+    // widened, then copied down for the other rows of its scale.
+    const std::size_t row_bytes = static_cast<std::size_t>(shown.w) * 4;
+    for (int y = 0; y < drawn.h; ++y) {
       auto* first = base + static_cast<std::ptrdiff_t>(y) * scale * surface->pitch;
       auto* row = reinterpret_cast<std::uint32_t*>(first);
-      const std::uint8_t* source = picture.page + static_cast<std::ptrdiff_t>(y) * kScreenWidth;
+      const std::uint8_t* source =
+          page + static_cast<std::ptrdiff_t>(drawn.y + y) * kScreenWidth + drawn.x;
       if (scale == 1) {
-        for (int x = 0; x < kScreenWidth; ++x) row[x] = native[source[x]];
+        for (int x = 0; x < drawn.w; ++x) row[x] = (*colours)[source[x]];
       } else {
-        for (int x = 0; x < kScreenWidth; ++x) {
-          const std::uint32_t pixel = native[source[x]];
+        for (int x = 0; x < drawn.w; ++x) {
+          const std::uint32_t pixel = (*colours)[source[x]];
           for (int i = 0; i < scale; ++i) *row++ = pixel;
         }
       }
@@ -74,19 +97,30 @@ void SurfacePath::draw(const Picture& picture, bool fit, bool redraw) {
     }
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (!direct) {
+  if (!own_pixels) {
     fill_argb(picture, static_cast<std::uint32_t*>(staging_->pixels), staging_->pitch / 4);
     draw_scaled(surface, box, fit);
   }
   if (whole) {
     SDL_UpdateWindowSurface(window_);
   } else {
-    const SDL_Rect shown{box.x, box.y, box.w, box.h};
     SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
   }
   last_surface_ = surface;
   last_surface_w_ = surface->w;
   last_surface_h_ = surface->h;
+}
+
+const std::array<std::uint32_t, 256>& SurfacePath::text_colours(const SDL_PixelFormat* format) {
+  if (format->format != text_colours_format_) {
+    const std::array<std::uint32_t, 256>& argb = text_argb();
+    for (std::size_t i = 0; i < argb.size(); ++i) {
+      text_colours_[i] =
+          SDL_MapRGB(format, (argb[i] >> 16) & 0xFF, (argb[i] >> 8) & 0xFF, argb[i] & 0xFF);
+    }
+    text_colours_format_ = format->format;
+  }
+  return text_colours_;
 }
 
 void SurfacePath::draw_scaled(SDL_Surface* surface, const Rect& box, bool fit) {

@@ -5,6 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/machine.h"
 #include "platform/text_screen.h"
 #include "tests/platform/fake_backend.h"
 
@@ -60,6 +61,23 @@ TEST(ConsoleInWindow, LinesStartAtTheLeftAsDosWroteThem) {
   // The keys are the window's: no terminal is read.
   EXPECT_FALSE(pc::console_keyboard_active());
   EXPECT_EQ(getch(), 's');
+}
+
+// As on the PC: closegraph sets the text mode again, and that clears the
+// screen; the port's own way back for a failure's last words keeps it.
+TEST(ConsoleInWindow, TheTextModeComesBackBlankAfterGraphics) {
+  TextScreenBackend b;
+  const InWindow in(b);
+  dos_puts("\n\t\tDISCLAIMER\n");
+  ASSERT_TRUE(pc::open_display(pc::DisplayMode::vga256));
+  pc::close_display();
+  EXPECT_EQ(pc::console_screen().row_text(1), "");
+  dos_puts("El staff de QUIRVAN");
+  EXPECT_EQ(pc::console_screen().row_text(0), "El staff de QUIRVAN");
+
+  ASSERT_TRUE(pc::open_display(pc::DisplayMode::vga256));
+  pc::return_to_text_mode();
+  EXPECT_EQ(pc::console_screen().row_text(0), "El staff de QUIRVAN");
 }
 
 TEST(ConsoleInWindow, WithoutAWindowTheConsoleStaysOnTheTerminal) {

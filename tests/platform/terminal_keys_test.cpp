@@ -48,7 +48,20 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"EnyeIsOneByte", "\xc3\xb1", {0xA4}}, KeyCase{"BoxCorner", "\xe2\x95\x94", {0xC9}},
         KeyCase{"NoCp437Form", "\xe2\x82\xac", {}}, KeyCase{"CutShortUtf8", "\xc3s", {'s'}},
         KeyCase{"StrayContinuation", "\xb1s", {'s'}}, KeyCase{"LoneEsc", "\x1b", {0x1B}, true},
-        KeyCase{"EscTwice", "\x1b\x1b", {0x1B, 0x1B}, true}, KeyCase{"AltLetter", "\x1bs", {'s'}},
+        KeyCase{"EscTwice", "\x1b\x1b", {0x1B, 0x1B}, true},
+        KeyCase{"AltLetter", "\x1bs", {0, 0x1F}},
+        KeyCase{"AltShiftLetter",
+                "\x1b"
+                "F",
+                {0, 0x21}},
+        KeyCase{"AltDigit",
+                "\x1b"
+                "1",
+                {0, 0x78}},
+        KeyCase{"AltShiftDigit", "\x1b!", {0, 0x78}},
+        KeyCase{"AltBracket", "\x1b[", {0, 0x1A}, true}, KeyCase{"AltO", "\x1bO", {0, 0x18}, true},
+        KeyCase{"AltEnterIsEnter", "\x1b\r", {0x0D}},
+        KeyCase{"AltEnyeIsEnye", "\x1b\xc3\xb1", {0xA4}},
         KeyCase{"UnknownSequence", "\x1b[99~s", {'s'}},
         KeyCase{"TwoArrows", "\x1b[A\x1b[B", {0, 0x48, 0, 0x50}}),
     [](const testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "tests/support/viewer.h"
 #include "tests/support/x_server.h"
@@ -248,7 +249,9 @@ TEST_P(TerminalKey, AsksTheQuestionAsOftenAsItsBiosBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, TerminalKey,
     ::testing::Values(KeyAsks{"up", "\x1b[A", 2}, KeyAsks{"del", "\x1b[3~", 1, true},
-                      KeyAsks{"enye", "\xc3\xb1", 1}, KeyAsks{"letter", "x", 1}),
+                      KeyAsks{"enye", "\xc3\xb1", 1}, KeyAsks{"letter", "x", 1},
+                      // As on the PC: Alt+S is 0 and 1Fh, no answer; Esc alone is Esc.
+                      KeyAsks{"alt_s", "\x1bs", 2}, KeyAsks{"esc", "\x1b", 1}),
     [](const ::testing::TestParamInfo<KeyAsks>& c) { return std::string(c.param.name); });
 
 TEST(TerminalConsole, TheAnswerShowsAtOnceNotAtTheExit) {
@@ -275,5 +278,61 @@ TEST(TerminalConsole, ThePromptStartsOnANewLine) {
       "CARETA!!!!!\r\nquirvan: the disclaimer was not accepted, so the issue stays closed\r\n"))
       << run.seen;
 }
+
+// Keys typed at the terminal while the window shows the issue are neither
+// echoed nor kept for a line, and every way out gives the terminal back.
+struct TypedAheadEnd {
+  const char* name;
+  std::vector<std::string> window_keys;  // typed into the window, half a second apart
+  int signal;                            // else sent
+  int status;
+};
+void PrintTo(const TypedAheadEnd& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TypedAhead : public ::testing::TestWithParam<TypedAheadEnd> {};
+
+TEST_P(TypedAhead, IsNotEchoedAndTheTerminalComesBack) {
+  const TypedAheadEnd& e = GetParam();
+  if (!e.window_keys.empty() && std::string(XDOTOOL).empty()) GTEST_SKIP() << "needs xdotool";
+  PtyRun run(e.name);
+  ASSERT_TRUE(run.x.running()) << run.x.error();
+  ASSERT_TRUE(run.wait_unbuffered()) << run.seen;
+  run.type("s", 0);
+  ASSERT_TRUE(run.wait_for("Bancame un cacho...", 10000)) << run.seen;
+  const std::size_t from = run.seen.size();
+  run.type("QZQ\x1b[B", 500);
+  termios now{};
+  ASSERT_EQ(tcgetattr(run.slave, &now), 0);
+  EXPECT_EQ(now.c_lflag & (ICANON | ECHO), 0u);
+  EXPECT_EQ(run.seen.find("QZQ", from), std::string::npos) << run.seen.substr(from);
+  EXPECT_EQ(run.seen.find("^[", from), std::string::npos) << run.seen.substr(from);
+
+  if (!e.window_keys.empty()) {
+    const std::string xdotool = "DISPLAY=" + run.x.display() + " timeout 20 '" XDOTOOL "' ";
+    std::string command =
+        "w=$(" + xdotool + "search --sync --name '^QUIRVAN$' | head -n 1) && " + xdotool;
+    for (const std::string& key : e.window_keys) {
+      if (&key != &e.window_keys.front()) command += " sleep 0.5 ";
+      command += "key --window \"$w\" " + key;
+    }
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  } else {
+    kill(run.child, e.signal);
+  }
+  EXPECT_EQ(run.wait_exit(), e.status) << run.seen;
+  termios after{};
+  ASSERT_EQ(tcgetattr(run.slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, run.before.c_lflag);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, TypedAhead,
+                         ::testing::Values(TypedAheadEnd{"f10", {"space", "F10"}, 0, 0},
+                                           TypedAheadEnd{"sigterm", {}, SIGTERM, 128 + SIGTERM},
+                                           TypedAheadEnd{"sighup", {}, SIGHUP, 128 + SIGHUP}),
+                         [](const ::testing::TestParamInfo<TypedAheadEnd>& c) {
+                           return std::string(c.param.name);
+                         });
 
 }  // namespace

@@ -10,7 +10,8 @@ namespace support {
 
 class XServer {
  public:
-  XServer();
+  // `screen` as Xvfb takes it: width x height x depth.
+  explicit XServer(const char* screen = "1024x768x24");
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;

@@ -49,6 +49,31 @@ bool grab_window(const std::string& display, unsigned long window, WindowPicture
   return image != nullptr;
 }
 
+std::vector<std::uint32_t> grab_pixels(const std::string& display, unsigned long window, int& width,
+                                       int& height) {
+  std::vector<std::uint32_t> pixels;
+  width = height = 0;
+  Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return pixels;
+  XWindowAttributes a{};
+  XImage* image = nullptr;
+  if (XGetWindowAttributes(d, window, &a) != 0) {
+    image = XGetImage(d, window, 0, 0, static_cast<unsigned>(a.width),
+                      static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+  }
+  if (image != nullptr) {
+    width = a.width;
+    height = a.height;
+    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
+    XDestroyImage(image);
+  }
+  XCloseDisplay(d);
+  return pixels;
+}
+
 namespace {
 
 std::string text_property(Display* d, Window w, Atom name, Atom type) {

@@ -2,8 +2,10 @@
 // tests: Xlib's macros clash with gtest's names).
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace support {
 
@@ -18,6 +20,10 @@ struct WindowPicture {
 
 // False when the window cannot be read.
 bool grab_window(const std::string& display, unsigned long window, WindowPicture& out);
+
+// Every pixel of the window as 0xRRGGBB, rows top down; empty when it cannot be read.
+std::vector<std::uint32_t> grab_pixels(const std::string& display, unsigned long window, int& width,
+                                       int& height);
 
 // A top-level window whose title is `title`, its UTF-8 name included (which
 // xdotool does not read); 0 when there is none.

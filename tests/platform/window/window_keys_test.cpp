@@ -79,6 +79,12 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"LetterS", SDLK_s, 0, Kind::none, {}},
         KeyCase{"Space", SDLK_SPACE, 0, Kind::none, {}},
         KeyCase{"CtrlAltC", SDLK_c, KMOD_LCTRL | KMOD_LALT, Kind::none, {}},
+        // Alt with a typing key gives its code once its text says it was no AltGr.
+        KeyCase{"AltF", SDLK_f, KMOD_LALT, Kind::alt_code, {0, 0x21}},
+        KeyCase{"AltZero", SDLK_0, KMOD_RALT, Kind::alt_code, {0, 0x81}},
+        KeyCase{"AltSlash", SDLK_SLASH, KMOD_LALT, Kind::alt_code, {0, 0x35}},
+        KeyCase{"AltSpaceIsText", SDLK_SPACE, KMOD_LALT, Kind::none, {}},
+        KeyCase{"AltDownIsDown", SDLK_DOWN, KMOD_LALT, Kind::bytes, {0, 0x50}},
         KeyCase{"ShiftAlone", SDLK_LSHIFT, KMOD_LSHIFT, Kind::none, {}}),
     [](const testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });
 
@@ -117,5 +123,83 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"OverlongNul", "\xC0\x80z", {'z'}},
                     TextCase{"Surrogate", "\xED\xA0\x80y", {'y'}}, TextCase{"Empty", "", {}}),
     [](const testing::TestParamInfo<TextCase>& p) { return std::string(p.param.name); });
+
+// What SDL reports, in order: a key pressed, the text it typed, or the end of
+// the batch (another event, or none waiting).
+struct Step {
+  enum { press, text, settle } what;
+  SDL_Keycode key = 0;
+  unsigned mod = 0;
+  std::string utf8;
+};
+Step press(SDL_Keycode key, unsigned mod = 0) {
+  return {Step::press, key, mod, {}};
+}
+Step typed(std::string utf8) {
+  return {Step::text, 0, 0, std::move(utf8)};
+}
+const Step kSettle{Step::settle, 0, 0, {}};
+
+struct EventsCase {
+  const char* name;
+  std::vector<Step> steps;
+  std::vector<int> bytes;  // as the keyboard buffer gets them
+};
+void PrintTo(const EventsCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class KeyEventsTest : public testing::TestWithParam<EventsCase> {};
+
+TEST_P(KeyEventsTest, TypeEachKeyOnce) {
+  pc::window::KeyEvents events;
+  for (const Step& s : GetParam().steps) {
+    if (s.what == Step::press) {
+      events.press(s.key, s.mod);
+    } else if (s.what == Step::text) {
+      events.text(s.utf8);
+    } else {
+      events.settle();
+    }
+  }
+  events.settle();
+  const std::vector<std::uint8_t> got = events.take();
+  EXPECT_EQ(std::vector<int>(got.begin(), got.end()), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, KeyEventsTest,
+    testing::Values(
+        EventsCase{"LetterIsItsText", {press(SDLK_s), typed("s")}, {'s'}},
+        // As on the PC: Alt with a key gives 0 and the key's code, never its character.
+        EventsCase{"AltLetter", {press(SDLK_f, KMOD_LALT), typed("f")}, {0, 0x21}},
+        EventsCase{"RightAltLetter", {press(SDLK_p, KMOD_RALT), typed("p")}, {0, 0x19}},
+        EventsCase{
+            "AltCapsLockLetter", {press(SDLK_s, KMOD_LALT | KMOD_CAPS), typed("S")}, {0, 0x1F}},
+        EventsCase{
+            "AltShiftDigit", {press(SDLK_1, KMOD_LALT | KMOD_LSHIFT), typed("!")}, {0, 0x78}},
+        EventsCase{"AltComma", {press(SDLK_COMMA, KMOD_LALT), typed(",")}, {0, 0x33}},
+        EventsCase{"AltLetterWithoutText", {press(SDLK_n, KMOD_LALT)}, {0, 0x31}},
+        EventsCase{"AltLetterThenAnother",
+                   {press(SDLK_a, KMOD_LALT), press(SDLK_b, KMOD_LALT), typed("b")},
+                   {0, 0x1E, 0, 0x30}},
+        // AltGr, which some layouts report as the right Alt, types a character of its own.
+        EventsCase{"AltGrTypesItsCharacter", {press(SDLK_2, KMOD_RALT), typed("@")}, {'@'}},
+        EventsCase{
+            "AltGrWithoutCodePage437", {press(SDLK_e, KMOD_RALT), typed("\xE2\x82\xAC")}, {}},
+        // The window's own keys and the keys that give bytes type nothing more.
+        EventsCase{"CtrlZero", {press(SDLK_0, KMOD_LCTRL), typed("0")}, {}},
+        EventsCase{"CtrlKeypadZero", {press(SDLK_KP_0, KMOD_LCTRL | KMOD_NUM), typed("0")}, {}},
+        EventsCase{"CtrlMinus", {press(SDLK_MINUS, KMOD_RCTRL), typed("-")}, {}},
+        EventsCase{"CtrlShiftEqualsIsPlus",
+                   {press(SDLK_EQUALS, KMOD_LCTRL | KMOD_LSHIFT), typed("+")},
+                   {}},
+        EventsCase{"CtrlKeypadPlus", {press(SDLK_KP_PLUS, KMOD_LCTRL | KMOD_NUM), typed("+")}, {}},
+        EventsCase{"ArrowThenLetter", {press(SDLK_UP), press(SDLK_s), typed("s")}, {0, 0x48, 's'}},
+        // Text that comes in a later batch (an input method's) is typed.
+        EventsCase{
+            "TextOfALaterBatch", {press(SDLK_0, KMOD_LCTRL), kSettle, typed("\xC3\xB1")}, {0xA4}},
+        EventsCase{"KeypadDigitWithNumLock", {press(SDLK_KP_8, KMOD_NUM), typed("8")}, {'8'}}),
+    [](const testing::TestParamInfo<EventsCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

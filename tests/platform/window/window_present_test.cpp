@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 struct Frame {
   long long time = 0;          // microseconds
   long top = -1, bottom = -1;  // pixels not black in each half; -1: not known
+  long long drawn = -1;        // pixels drawn for the frame
+  long scaled = -1;            // surfaces SDL scaled for it
 };
 
 // The frames logged; a line of one word (written by the test's script) starts
@@ -33,7 +35,7 @@ std::vector<Frame> read_frames(const fs::path& log, std::vector<int>* stretches 
   for (std::string line; std::getline(in, line);) {
     std::istringstream fields(line);
     Frame f;
-    if (fields >> f.time >> f.top >> f.bottom) {
+    if (fields >> f.time >> f.top >> f.bottom >> f.drawn >> f.scaled) {
       frames.push_back(f);
       if (stretches != nullptr) ++stretches->back();
     } else if (stretches != nullptr) {
@@ -61,15 +63,32 @@ std::string script_start(const fs::path& dir, const fs::path& log) {
 }
 
 // Runs the script under a virtual X server of its own: its exit status, or -1.
-int run_in_xvfb(const fs::path& script) {
+int run_in_xvfb(const fs::path& script, const std::string& screen = "1024x768x24") {
   const std::string command =
-      "'" XVFB_RUN "' -a -s '-screen 0 1024x768x24' sh '" + script.string() + "'";
+      "'" XVFB_RUN "' -a -s '-screen 0 " + screen + "' sh '" + script.string() + "'";
   const int raw = std::system(command.c_str());
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
 // After the viewer's line: the pipe opened, and S answers the disclaimer.
 constexpr const char* kAnswerTheDisclaimer = "viewer=$!\nexec 3> keys\nprintf S >&3\n";
+
+// The viewer started in the background in `dir` with `args`, its frames
+// logged, none of the user's settings; `environment` sets more variables,
+// `more_preloaded` loads more libraries (each after a ":").
+std::string viewer_line(const fs::path& dir, const fs::path& log, const std::string& args,
+                        const std::string& input = "keys", const std::string& environment = "",
+                        const std::string& more_preloaded = "") {
+  return "SDL_AUDIODRIVER=dummy " + environment + " LD_PRELOAD='" PRESENT_COUNTER + more_preloaded +
+         "' QUIRVAN_PRESENT_LOG='" + log.string() + "' XDG_CONFIG_HOME='" +
+         (dir / "config").string() + "' XDG_STATE_HOME='" + (dir / "state").string() + "' '" +
+         support::viewer_binary() + "' " + args + " < " + input + " > out 2> err &\n";
+}
+
+// Once the window shows: a key leaves the title for the menu.
+constexpr const char* kLeaveTheTitle = "window=$(timeout 20 '" XDOTOOL
+                                       "' search --sync --name '^QUIRVAN$' | head -n 1) || exit 4\n"
+                                       "sleep 1; '" XDOTOOL "' key --window \"$window\" a\n";
 
 TEST(WindowPresent, AtMostOncePerRefreshDuringTheSixteenColourFlash) {
   if (std::string(XVFB_RUN).empty() || std::string(XDOTOOL).empty())
@@ -83,22 +102,13 @@ TEST(WindowPresent, AtMostOncePerRefreshDuringTheSixteenColourFlash) {
   const fs::path log = dir / "presents.txt";
   const fs::path script = dir / "run.sh";
   // S answers the disclaimer from the pipe; a key leaves the title, F flashes.
-  std::ofstream(script) << script_start(dir, log) << "SDL_AUDIODRIVER=dummy"
-                        << " XDG_CONFIG_HOME='" << (dir / "config").string() << "'"
-                        << " XDG_STATE_HOME='" << (dir / "state").string() << "'"
-                        << " LD_PRELOAD='" << PRESENT_COUNTER << "'"
-                        << " QUIRVAN_PRESENT_LOG='" << log.string() << "'"
-                        << " '" << support::viewer_binary()
-                        << "' --console=terminal B < keys > out 2> err &\n"
-                        << kAnswerTheDisclaimer << "window=$(timeout 20 '" << XDOTOOL
-                        << "' search --sync --name '^QUIRVAN$'"
-                        << " | head -n 1) || exit 4\n"
-                        << "sleep 1; '" << XDOTOOL << "' key --window \"$window\" a\n"
-                        << "sleep 1; : > '" << log.string() << "'\n"
+  std::ofstream(script) << script_start(dir, log) << viewer_line(dir, log, "--console=terminal B")
+                        << kAnswerTheDisclaimer << kLeaveTheTitle << "sleep 1; : > '"
+                        << log.string() << "'\n"
                         << "'" << XDOTOOL
                         << "' key --window \"$window\" f\n"
                         // The flash's first frames, then a second for the rest.
-                        << "until_logged 'NF == 3 {n++} END {exit n < 3}'\n"
+                        << "until_logged 'NF == 5 {n++} END {exit n < 3}'\n"
                         << "sleep 1; kill \"$viewer\"; wait \"$viewer\"\n"
                         << "exit 0\n";
   ASSERT_EQ(run_in_xvfb(script), 0) << script;
@@ -127,17 +137,12 @@ TEST(WindowPresent, TheWaitCaptionReachesTheWindowWhileTheIssueLoads) {
   const fs::path script = dir / "run.sh";
   // The issue read as from a slow disk: the caption drawn before the index
   // is read stays on screen for some refreshes, with no wait in between.
-  std::ofstream(script) << script_start(dir, log) << "SDL_AUDIODRIVER=dummy"
-                        << " LD_PRELOAD='" << PRESENT_COUNTER << ":" << SLOW_DISK << "'"
-                        << " QUIRVAN_PRESENT_LOG='" << log.string() << "'"
-                        << " QUIRVAN_SLOW_READS=3000"
-                        << " XDG_CONFIG_HOME='" << (dir / "config").string() << "'"
-                        << " XDG_STATE_HOME='" << (dir / "state").string() << "'"
-                        << " '" << support::viewer_binary()
-                        << "' --console=terminal D M --scale=1 < keys > out 2> err &\n"
+  std::ofstream(script) << script_start(dir, log)
+                        << viewer_line(dir, log, "--console=terminal D M --scale=1", "keys",
+                                       "QUIRVAN_SLOW_READS=3000", std::string(":") + SLOW_DISK)
                         << kAnswerTheDisclaimer
                         // The caption alone, or a frame through the renderer.
-                        << "until_logged 'NF == 3 && (($2 > 0 && $3 == 0) || $2 < 0) {found = 1}"
+                        << "until_logged 'NF == 5 && (($2 > 0 && $3 == 0) || $2 < 0) {found = 1}"
                         << " END {exit !found}'\n"
                         << "kill \"$viewer\"; wait \"$viewer\"\n"
                         << "exit 0\n";
@@ -161,27 +166,19 @@ TEST(WindowPresent, NothingWhileTheWindowIsHidden) {
   const fs::path log = dir / "presents.txt";
   const fs::path script = dir / "run.sh";
   // The menu's palette turns every tick: a frame each tick while shown.
-  std::ofstream(script) << script_start(dir, log) << "SDL_AUDIODRIVER=dummy"
-                        << " LD_PRELOAD='" << PRESENT_COUNTER << "'"
-                        << " QUIRVAN_PRESENT_LOG='" << log.string() << "'"
-                        << " XDG_CONFIG_HOME='" << (dir / "config").string() << "'"
-                        << " XDG_STATE_HOME='" << (dir / "state").string() << "'"
-                        << " '" << support::viewer_binary()
-                        << "' --console=terminal D M --scale=1 < keys > out 2> err &\n"
-                        << kAnswerTheDisclaimer << "window=$(timeout 20 '" << XDOTOOL
-                        << "' search --sync --name '^QUIRVAN$'"
-                        << " | head -n 1) || exit 4\n"
-                        << "sleep 1; '" << XDOTOOL
-                        << "' key --window \"$window\" a\n"
+  std::ofstream(script) << script_start(dir, log)
+                        << viewer_line(dir, log, "--console=terminal D M --scale=1")
+                        << kAnswerTheDisclaimer
+                        << kLeaveTheTitle
                         // More than ten frames of the menu before it is hidden.
                         << "from=$(cat '" << log.string() << "' 2>/dev/null | wc -l)\n"
-                        << "until_logged -v from=\"$from\" 'NR > from && NF == 3 {n++}"
+                        << "until_logged -v from=\"$from\" 'NR > from && NF == 5 {n++}"
                         << " END {exit n <= 10}'\n"
                         << "'" << XDOTOOL << "' windowunmap --sync \"$window\"\n"
                         << "echo hidden >> '" << log.string() << "'\n"
                         << "sleep 1.5; echo shown >> '" << log.string() << "'\n"
                         << "'" << XDOTOOL << "' windowmap --sync \"$window\"\n"
-                        << "until_logged 'seen && NF == 3 {n++} $0 == \"shown\" {seen = 1}"
+                        << "until_logged 'seen && NF == 5 {n++} $0 == \"shown\" {seen = 1}"
                         << " END {exit n <= 5}'\n"
                         << "kill \"$viewer\"; wait \"$viewer\"\n"
                         << "exit 0\n";
@@ -194,6 +191,94 @@ TEST(WindowPresent, NothingWhileTheWindowIsHidden) {
   // Hidden a second and a half: at most a frame already on its way.
   EXPECT_LE(stretches[1], 1);
   EXPECT_GT(stretches[2], 5) << "shown again, the window is drawn again";
+  fs::remove_all(dir);
+}
+
+// The text screen waiting for a key: its cursor blinks, and each blink draws
+// its cell again, not the whole screen, whichever way the window presents.
+struct TextPath {
+  const char* name;
+  const char* environment;  // before the viewer's command
+  long long most_drawn;     // pixels a blink may draw
+};
+void PrintTo(const TextPath& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class WindowTextScreen : public testing::TestWithParam<TextPath> {};
+
+TEST_P(WindowTextScreen, ABlinkDrawsTheCursorsCellAlone) {
+  if (std::string(XVFB_RUN).empty()) GTEST_SKIP() << "needs xvfb-run";
+  const TextPath& c = GetParam();
+  const fs::path dir = support::fixture_dir(std::string("window_blink_") + c.name);
+  const fs::path log = dir / "presents.txt";
+  const fs::path script = dir / "run.sh";
+  // The disclaimer in the window, at scale 2: a blink every 16 frames of 70 Hz.
+  std::ofstream(script) << script_start(dir, log)
+                        << viewer_line(dir, log, "--console=window --scale=2", "/dev/null",
+                                       c.environment)
+                        << "viewer=$!\n"
+                        << "until_logged 'NF == 5 {n++} END {exit n < 8}'\n"
+                        << "echo ending >> '" << log.string() << "'\n"
+                        << "kill \"$viewer\"; wait \"$viewer\"\n"
+                        << "exit 0\n";
+  ASSERT_EQ(run_in_xvfb(script, "1920x1080x24"), 0) << script;
+
+  std::vector<int> stretches;
+  const std::vector<Frame> frames = read_frames(log, &stretches);
+  ASSERT_GE(stretches[0], 8) << support::read_file(dir / "err");
+  // The first frames draw the window whole (as often as it is exposed); from
+  // the first blink on, each draws one cell. (The ending's last words, after
+  // the kill, draw it whole again.)
+  const auto first_blink =
+      std::find_if(frames.begin(), frames.begin() + stretches[0],
+                   [&](const Frame& f) { return f.drawn > 0 && f.drawn <= c.most_drawn; });
+  ASSERT_LE(first_blink - frames.begin(), 4) << "no frame draws less than the whole window";
+  for (auto f = first_blink; f != frames.begin() + stretches[0]; ++f) {
+    EXPECT_GT(f->drawn, 0) << "frame " << f - frames.begin();
+    EXPECT_LE(f->drawn, c.most_drawn) << "frame " << f - frames.begin();
+  }
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, WindowTextScreen,
+    // The surface updates the cell at scale 2; the renderer's texture takes it at scale 1.
+    testing::Values(TextPath{"surface", "", 8 * 16 * 4},
+                    TextPath{"renderer", "SDL_RENDER_DRIVER=software", 8 * 16}),
+    [](const testing::TestParamInfo<TextPath>& p) { return std::string(p.param.name); });
+
+// Fit in a window of no whole multiple: the menu's palette turns every tick,
+// and each frame is drawn in one pass over the whole picture, SDL scaling no
+// surface for it (a zoomed surface and its stretch cost ten times as much).
+TEST(WindowPresent, FitIsDrawnInOnePass) {
+  if (std::string(XVFB_RUN).empty() || std::string(XDOTOOL).empty())
+    GTEST_SKIP() << "needs xvfb-run and xdotool";
+  const fs::path dir = support::fixture_dir("window_fit");
+  const fs::path log = dir / "presents.txt";
+  const fs::path script = dir / "run.sh";
+  fs::create_directories(dir / "state" / "quirvan");
+  std::ofstream(dir / "state" / "quirvan" / "window.toml") << "width = 1000\nheight = 750\n";
+  std::ofstream(script) << script_start(dir, log)
+                        << viewer_line(dir, log, "--console=terminal --scaling=fit D M")
+                        << kAnswerTheDisclaimer << kLeaveTheTitle << "sleep 1; echo menu >> '"
+                        << log.string() << "'\n"
+                        << "until_logged 'seen && NF == 5 {n++} $0 == \"menu\" {seen = 1}"
+                        << " END {exit n < 10}'\n"
+                        << "kill \"$viewer\"; wait \"$viewer\"\n"
+                        << "exit 0\n";
+  ASSERT_EQ(run_in_xvfb(script), 0) << script;
+
+  std::vector<int> stretches;
+  const std::vector<Frame> frames = read_frames(log, &stretches);
+  ASSERT_GE(stretches.size(), 2u);
+  ASSERT_GE(stretches[1], 10) << support::read_file(dir / "err");
+  if (std::none_of(frames.begin(), frames.end(), [](const Frame& f) { return f.top >= 0; }))
+    GTEST_SKIP() << "the window presents through the GPU here";
+  for (auto f = frames.begin() + stretches[0]; f != frames.begin() + stretches[0] + 10; ++f) {
+    EXPECT_EQ(f->drawn, 1000 * 750) << "frame " << f - frames.begin();
+    EXPECT_EQ(f->scaled, 0) << "frame " << f - frames.begin();
+  }
   fs::remove_all(dir);
 }
 

@@ -179,6 +179,47 @@ TEST_F(Reader, FromTheDesktopTheWholeIssueIsInTheWindow) {
   EXPECT_TRUE(fs::exists(base / "home" / ".local" / "state" / "quirvan" / "window.toml"));
 }
 
+// After F10 the text mode comes back, as on the PC, blank: the farewell
+// stands alone on the text screen, without the disclaimer above it.
+TEST_F(Reader, TheFarewellIsAloneOnTheTextScreen) {
+  const fs::path shots = support::fresh_dir("reader_farewell");
+  setenv("LC_ALL", "C.UTF-8", 1);  // the texts on standard output as UTF-8, to be read back
+  start({"D", "--scale=1"}, shots.string());
+  EXPECT_TRUE(eventually([&] { return shows_text(now()); }, 20));
+  key("s");
+  EXPECT_TRUE(eventually([&] { return now().colours.size() > 32; }, 20));
+  key("space");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  key("F10");
+  EXPECT_TRUE(eventually([&] { return shows_text(now()); }, 20)) << "no farewell in the window";
+  key("F12");
+  ASSERT_TRUE(eventually([&] { return fs::exists(shots / "quirvan-0001.png"); }, 20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // written whole
+  key("a");
+  EXPECT_EQ(exit_status(20), 0) << support::read_file(base / "err");
+
+  // What the viewer wrote after the title, in code page 437 as it wrote it.
+  const std::string out = support::read_file(base / "out");
+  const std::string answer = "Bancame un cacho...";
+  const std::size_t after = out.find(answer);
+  ASSERT_NE(after, std::string::npos) << out;
+  const std::string utf8 = out.substr(after + answer.size());
+  std::string farewell;
+  std::size_t at = 0;
+  for (char32_t c = 0; at < utf8.size();) {
+    ASSERT_TRUE(pc::next_utf8(utf8, at, c));
+    farewell.push_back(static_cast<char>(pc::unicode_to_cp437(c)));
+  }
+  ASSERT_NE(farewell.find("QUIRVAN"), std::string::npos) << out;
+  pc::TextScreen expected;
+  pc::write_console_output(expected, farewell);
+  std::vector<std::uint8_t> picture(static_cast<std::size_t>(pc::kTextPictureWidth) *
+                                    pc::kTextPictureHeight);
+  expected.render(picture, false);
+  const support::Shot shot = support::read_shot(shots / "quirvan-0001.png", 400);
+  EXPECT_TRUE(shot.pixels == picture) << "the text screen is not the farewell alone";
+}
+
 // The characters an F12 shot of the text screen shows, row by row: each cell
 // read back as the glyph of the VGA font it is drawn in.
 std::vector<std::string> text_rows(const fs::path& png) {
