@@ -48,7 +48,7 @@
   }
 
   // First of all, what the first frame waits for: the page's own issue (or
-  // ?file=; index.html may have started it already) and the viewer's module.
+  // ?file=) and the viewer's module, both started by index.html's head.
   const ownIssue = (async () => {
     const query = readQuery();
     const { url, name } = issueUrl(query);
@@ -335,11 +335,12 @@
     page.setScreen(false);  // a run starts on the text screen, with the question
     const run = { module: null, page, exited: null };
     current = run;
-    const module = await compiled;
-    await createQuirvan({
+    // The module's script starts while the module may still be compiling; a
+    // module that cannot be had is said.
+    const started = createQuirvan({
       quirvanPage: page,
       arguments: viewerArguments(query),
-      instantiateWasm: QuirvanWasm.instantiator(module),
+      instantiateWasm: QuirvanWasm.instantiator(compiled),
       // Keys may come with the first frame, before the module's promise settles.
       preRun: [(m) => {
         run.module = m;
@@ -358,6 +359,7 @@
         say(texts.ended(name, code));
       },
     });
+    await Promise.all([compiled, started]);
     canvas.focus();
   }
 
