@@ -15,7 +15,6 @@
 
   const canvas = $("canvas");
   const context = canvas.getContext("2d", { alpha: false });
-  const image = context.createImageData(kWidth, kHeight);
   const screen = $("screen");
   const drop = $("drop");
   QuirvanTexts.apply(document);
@@ -232,8 +231,9 @@
       stopRequested: false,
       synth,
       draw(rgba) {
-        image.data.set(rgba);
-        context.putImageData(image, 0, 0);
+        // The viewer's own memory as the picture: nothing copied on the way.
+        const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
+        context.putImageData(new ImageData(pixels, kWidth, kHeight), 0, 0);
         if (metrics.firstFrameMs === null) {
           metrics.firstFrameMs = performance.now();
           setTimeout(registerServiceWorker, 0);
@@ -365,11 +365,11 @@
 
   async function fetchIssue(url, shown) {
     const early = url === kIssueName && window.quirvanOwnIssue;
-    const response = await (early || fetch(url));
+    const { response, bytes } = early ? await early : { response: await fetch(url), bytes: null };
     // Port: a redirect may lead off the site; what arrives must be this site's too.
     if (new URL(response.url).origin !== location.origin) throw new Error(texts.onlyThisSite(shown));
     if (!response.ok) throw new Error(url + ": " + response.status + " " + response.statusText);
-    return new Uint8Array(await response.arrayBuffer());
+    return new Uint8Array(await (bytes || response.arrayBuffer()));
   }
 
   // Port: ?file= opens an issue of this same site only. An archive puts the
