@@ -81,11 +81,15 @@ async function idle(server, url, work) {
     await work(page);
     await sleep(kSettleMs);
     const before = usage(root);
+    const tasksBefore = (await page.metrics()).TaskDuration;
     const start = performance.now();
     await sleep(options.seconds * 1000);
     const after = usage(root);
+    const tasksAfter = (await page.metrics()).TaskDuration;
     const seconds = (performance.now() - start) / 1000;
-    return { cpu: (after.ticks - before.ticks) / kClockTicks / seconds, rss: peak, threads: after.threads };
+    // The page's main thread: the time its tasks took, whatever ran them.
+    const mainThread = (tasksAfter - tasksBefore) / seconds;
+    return { cpu: (after.ticks - before.ticks) / kClockTicks / seconds, rss: peak, threads: after.threads, mainThread };
   } finally {
     clearInterval(sampler);
     await chromium.close();
@@ -236,6 +240,7 @@ const floor = options.dos ? await (async () => {
 })() : null;
 
 const percent = (r) => r ? `${(100 * r.cpu).toFixed(1)}%` : "";
+const mainThread = (r) => r ? `${(100 * r.mainThread).toFixed(1)}%` : "";
 const memory = (r) => r ? `${(r.rss / 2 ** 20).toFixed(0)} MiB` : "";
 const rows = [
   ["first frame (page load to the disclaimer on screen)", (c) => ms(c.firstFrame), ms(dos?.firstFrame || []), "< 100 ms"],
@@ -246,7 +251,9 @@ const rows = [
   ["menu idling, `D M`: CPU of one core, whole browser", (c) => percent(c.idle["D M"]), percent(dos?.idle), "< 5%"],
   ["same: peak RSS, whole browser", (c) => memory(c.idle["D M"]), memory(dos?.idle), ""],
   ["same: threads, whole browser", (c) => `${c.idle["D M"].threads}`, dos ? `${dos.idle.threads}` : "", ""],
+  ["same: the page's main thread busy (its tasks' time)", (c) => mainThread(c.idle["D M"]), mainThread(dos?.idle), ""],
   ["menu idling with music and sounds: CPU", (c) => percent(c.idle["music and sounds"]), "", ""],
+  ["same: the page's main thread busy", (c) => mainThread(c.idle["music and sounds"]), "", ""],
   ["same: peak RSS", (c) => memory(c.idle["music and sounds"]), "", ""],
 ];
 if (floor) {

@@ -175,3 +175,16 @@ export function waitForState(page, test) {
     return m && new Function("s", "return " + source)(JSON.parse(m.UTF8ToString(m._quirvan_web_state())));
   }, { timeout: kPatienceMs, polling: 50 }, test);
 }
+
+// The issue's bytes with music file 0 (the title's and the menu's) replaced
+// by `xmi`, written over the old one in place (it is shorter) and its length
+// in the index changed.
+export function withMenuMusic(issue, xmi) {
+  const out = Buffer.from(issue);
+  const index = out.readUInt32LE(0);
+  const at = out.readUInt32LE(index + 36);
+  if (xmi.length > out.readUInt32LE(index + 76)) throw new Error("the new music is longer than the old");
+  xmi.copy(out, at);
+  out.writeUInt32LE(xmi.length, index + 76);
+  return out;
+}
