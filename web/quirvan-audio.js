@@ -29,6 +29,7 @@
     status: 0,    // the music's status after the last call done
     calls: {},    // driver calls sent, by name
     local: null,  // the mixer on this thread, without a worklet
+    clips: null,  // the clip worker, with one
   };
 
   // What a viewer run asked of the instruments, and the synthesizer's state
@@ -68,6 +69,19 @@
     audio.peak = Math.max(audio.peak, report.peak);
   }
 
+  // The worker that prepares the clips off the audio thread
+  // (quirvan-clips.js); null where there can be none, and the worklet
+  // prepares them itself.
+  function clipWorker() {
+    try {
+      const worker = new Worker("quirvan-clips.js");
+      audio.clips = worker;
+      return worker;
+    } catch (e) {
+      return null;
+    }
+  }
+
   function openWorklet() {
     audio.kind = "worklet";
     const queued = [];  // what the viewer sent before the node was there
@@ -93,9 +107,19 @@
           }
         };
         node.connect(audio.gain);
-        node.port.postMessage({ mixer });
         audio.node = node;
-        audio.post = (message) => node.port.postMessage(message, message.bytes ? [message.bytes.buffer] : []);
+        const transfer = (message) => (message.bytes ? [message.bytes.buffer] : []);
+        const clips = clipWorker();
+        if (clips) {
+          // The calls go through it, and it hands them on, in order.
+          const channel = new MessageChannel();
+          clips.postMessage({ mixer, worklet: channel.port1 }, [channel.port1]);
+          node.port.postMessage({ mixer, clips: channel.port2 }, [channel.port2]);
+          audio.post = (message) => clips.postMessage(message, transfer(message));
+        } else {
+          node.port.postMessage({ mixer });
+          audio.post = (message) => node.port.postMessage(message, transfer(message));
+        }
         for (const message of queued.splice(0)) audio.post(message);
         audio.ready = true;
         if (preloaded) loadFluidInWorklet().catch(() => {});

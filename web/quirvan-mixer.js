@@ -100,6 +100,11 @@
       call(name, given, value) {
         switch (name) {
           case "play": hand(given); exports.quirvan_mixer_play(given ? given.length : 0, value); break;
+          // `given` is the clip prepared (prepare() below), a Float32Array.
+          case "play-clip":
+            hand(new Uint8Array(given.buffer, given.byteOffset, given.byteLength));
+            exports.quirvan_mixer_play_clip(given.length);
+            break;
           case "stop-sound": exports.quirvan_mixer_stop_sound(); break;
           case "register": hand(given); exports.quirvan_mixer_register(); break;
           case "start": exports.quirvan_mixer_start_sequence(value); break;
@@ -109,6 +114,12 @@
         }
       },
       status: () => exports.quirvan_mixer_status(),
+      // The clip that "play" would play of `given` at `frequency`, as a Float32Array of its own.
+      prepare(given, frequency) {
+        hand(given);
+        const at = exports.quirvan_mixer_prepare(given ? given.length : 0, frequency);
+        return new Float32Array(memory.buffer, at, exports.quirvan_mixer_prepared_frames()).slice();
+      },
       // `frames` of the mix, interleaved stereo, in the module's memory: a view
       // valid until the next call.
       render(frames) {

@@ -53,8 +53,10 @@
           for (const { bytes } of files) await synth.loadSFont(bytes);
         },
       });
-      this.port.onmessage = ({ data }) => {
+      const receive = ({ data }) => {
         if (data.mixer) {
+          // The driver calls come through the page's clip worker, when there is one.
+          if (data.clips) data.clips.onmessage = receive;
           QuirvanMixer.instantiate(data.mixer, this.synth, (line) => this.port.postMessage({ say: line }))
             .then((mixer) => {
               this.mixer = mixer;
@@ -75,6 +77,7 @@
           this.waiting.push(data);
         }
       };
+      this.port.onmessage = receive;
     }
 
     call({ call, bytes, value }) {

@@ -96,10 +96,6 @@ async function idle(server, url, work) {
   }
 }
 
-// What a page has downloaded so far: every response's body as it came.
-const downloaded = (page) => page.evaluate(() =>
-  performance.getEntriesByType("navigation").concat(performance.getEntriesByType("resource"))
-    .reduce((sum, entry) => sum + entry.encodedBodySize, 0));
 
 // --- The viewer's page.
 const viewerState = (page) => page.evaluate(() => {
@@ -165,11 +161,15 @@ async function measureViewer(dir) {
       for (const [name, switches, music] of [["music", "", true], ["no music", "m", false]]) {
         const context = await chromium.browser.createBrowserContext();
         const page = await context.newPage();
+        // What the server sent: the page's worklet and worker fetch beside it,
+        // and the browser's resource timing leaves those out.
+        const from = server.sent();
+        const downloaded = () => server.sent() - from;
         await page.goto(server.url + `index.html?bios-ticks=${kTicks}&switches=${switches}`);
         await toMenu(page);
         if (music) await musicIn(page);
         await sleep(500);
-        result.download[name] = await downloaded(page);
+        result.download[name] = downloaded();
         if (music) {
           // Every section opened, each one's music with it.
           const sections = (await viewerState(page)).vars.indice.CantidadSeccion;
@@ -181,7 +181,7 @@ async function measureViewer(dir) {
             await sleep(300);
             await page.keyboard.press("ArrowDown");
           }
-          if (sections > 0) result.download["every section"] = await downloaded(page);
+          if (sections > 0) result.download["every section"] = downloaded();
         }
         await context.close();
       }
@@ -207,10 +207,11 @@ async function measureDos(dir) {
       for (let i = 0; i < Math.min(options.loads, 3); ++i) {
         const context = await chromium.browser.createBrowserContext();
         const page = await context.newPage();
+        const from = server.sent();
         await page.goto(server.url + "dos.html");
         await running(page);
         result.firstFrame.push(await page.evaluate(() => window.bench.firstFrameMs));
-        result.download = await downloaded(page);
+        result.download = server.sent() - from;
         await context.close();
       }
     } finally {

@@ -5,11 +5,14 @@
 // these are what the script around it calls.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/audio/audio.h"
+#include "platform/audio/digital.h"
 #include "platform/audio/mixer.h"
 
 namespace {
@@ -21,6 +24,7 @@ constexpr std::size_t kMostFrames = 16384;
 
 std::vector<float> pulled(2 * kMostFrames);
 std::vector<std::uint8_t> handed;  // what the script writes a call's bytes into
+std::vector<float> prepared;       // the last clip prepared
 
 }  // namespace
 
@@ -47,6 +51,28 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* quirvan_mixer_room(int bytes) {
 EMSCRIPTEN_KEEPALIVE void quirvan_mixer_play(int count, int frequency) {
   const auto n = static_cast<std::uint16_t>(count < 0 ? 0 : count);
   audio::digi_play(handed.data(), n <= handed.size() ? n : 0, frequency);
+}
+
+// The clip of the bytes handed over, prepared as digi_play prepares it, where
+// it costs the audio thread nothing (the page's clip worker); its frames are
+// at the pointer returned, quirvan_mixer_prepared_frames() of them.
+EMSCRIPTEN_KEEPALIVE float* quirvan_mixer_prepare(int count, int frequency) {
+  const auto n = static_cast<std::size_t>(count < 0 ? 0 : count);
+  prepared = audio::prepare_clip(handed.data(), n <= handed.size() ? n : 0, frequency);
+  return prepared.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int quirvan_mixer_prepared_frames() {
+  return static_cast<int>(prepared.size());
+}
+
+// Plays the clip of `frames` prepared frames handed over.
+EMSCRIPTEN_KEEPALIVE void quirvan_mixer_play_clip(int frames) {
+  const auto n =
+      std::min(static_cast<std::size_t>(frames < 0 ? 0 : frames), handed.size() / sizeof(float));
+  std::vector<float> clip(n);
+  std::memcpy(clip.data(), handed.data(), n * sizeof(float));
+  audio::play_clip(std::move(clip));
 }
 
 EMSCRIPTEN_KEEPALIVE void quirvan_mixer_stop_sound() {

@@ -230,6 +230,7 @@ describe("sound", () => {
         Object.defineProperty(BaseAudioContext.prototype, "audioWorklet", { get: () => undefined }));
     }
     // Without digital sound, whatever is heard is the synthesizer's.
+    const from = server.sent();
     await page.goto(server.url + "index.html?switches=d");
     await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);
     await page.keyboard.press("s");
@@ -240,20 +241,17 @@ describe("sound", () => {
     // The menu music starts with the title, once its instruments are in.
     await waitFor(page, () => window.quirvan.synth.ready() && window.quirvan.synth.synth !== null);
     await waitFor(page, () => window.quirvan.audio.peak > 0.01);
-    // With a worklet the page's thread holds neither the mixer nor FluidSynth.
-    assert.equal(await page.evaluate(() => typeof JSSynth === "undefined" && window.quirvan.audio.local === null),
+    // With a worklet the page's thread holds neither the mixer nor FluidSynth,
+    // and a worker prepares the sound effects' clips.
+    assert.equal(await page.evaluate(() => typeof JSSynth === "undefined" && window.quirvan.audio.local === null &&
+                                           window.quirvan.audio.clips !== null),
                  kind === "worklet");
     await page.click("#mute");
     assert.equal(await page.evaluate(() => window.quirvan.audio.gain.gain.value), 0);
     await page.click("#mute");
     assert.equal(await page.evaluate(() => window.quirvan.audio.gain.gain.value), 1);
 
-    if (kind === "worklet") {
-      const bytes = await page.evaluate(() =>
-        performance.getEntriesByType("navigation").concat(performance.getEntriesByType("resource"))
-          .reduce((sum, entry) => sum + entry.encodedBodySize, 0));
-      t.diagnostic(`download with the menu's instruments: ${(bytes / 1e6).toFixed(2)} MB`);
-    }
+    t.diagnostic(`served for the page with the menu's instruments: ${((server.sent() - from) / 1e6).toFixed(2)} MB`);
     assert.deepEqual(problems, []);
     await page.close();
   });

@@ -24,9 +24,11 @@ const kTypes = {
 // Serves `dir` on 127.0.0.1 (a port of the system's choice), and `extra` (URL
 // path to file, or to a function giving the URL it redirects to) beside it.
 // Any site may read what it serves, as a public archive's files. Resolves to
-// { url, close, requests }.
+// { url, close, requests, sent }: sent() is the bytes of the bodies served so
+// far, which counts what a page's workers and worklets fetch too.
 export function serve(dir, extra = {}) {
   const requests = [];
+  let sent = 0;
   const server = http.createServer((request, response) => {
     const pathname = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
     requests.push(pathname);
@@ -48,6 +50,7 @@ export function serve(dir, extra = {}) {
         return;
       }
       response.writeHead(200, { "content-type": kTypes[path.extname(file)] || "application/octet-stream" });
+      sent += data.length;
       response.end(data);
     });
   });
@@ -56,6 +59,7 @@ export function serve(dir, extra = {}) {
       resolve({
         url: `http://127.0.0.1:${server.address().port}/`,
         requests,
+        sent: () => sent,
         close: () => new Promise((done) => { server.closeAllConnections(); server.close(done); }),
       });
     });
