@@ -151,6 +151,7 @@
     audio.local = local;
     const call = ({ call, bytes, value }) => {
       if (call === "start-engine") {
+        outlet.reset();
         local.mixer.start();
         local.running = true;
       } else if (call === "stop-engine") {

@@ -43,6 +43,12 @@
       }).catch(silent).finally(() => { outlet.pending -= 1; });
     };
     outlet.ready = () => outlet.pending === 0;
+    // A new viewer run: its first instruments in, FluidSynth starts from its
+    // reset state again, with none of the last run's controllers.
+    outlet.reset = () => {
+      outlet.synth = null;
+      outlet.dropped = 0;
+    };
     outlet.send = (status, d1, d2) => {
       const s = outlet.synth;
       if (!s) {

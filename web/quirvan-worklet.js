@@ -82,6 +82,7 @@
 
     call({ call, bytes, value }) {
       if (call === "start-engine") {
+        this.synth.reset();
         this.mixer.start();
         this.running = true;
       } else if (call === "stop-engine") {
