@@ -147,21 +147,12 @@
     });
     const queued = [];
     audio.post = (message) => queued.push(message);
-    const local = { mixer: null, running: false };
+    const local = { mixer: null };
     audio.local = local;
     const call = ({ call, bytes, value }) => {
-      if (call === "start-engine") {
-        outlet.reset();
-        local.mixer.start();
-        local.running = true;
-      } else if (call === "stop-engine") {
-        local.mixer.stop();
-        local.running = false;
-      } else {
-        local.mixer.call(call, bytes, value);
-      }
+      local.mixer.call(call, bytes, value);
       audio.acked += 1;
-      audio.status = local.running ? local.mixer.status() : 0;
+      audio.status = local.mixer.running ? local.mixer.status() : 0;
     };
     QuirvanWasm.compile(kMixerModule).then((module) => QuirvanMixer.instantiate(module, outlet, console.warn))
       .then((mixer) => {
@@ -173,7 +164,7 @@
     // One block of the mix; null while none is made.
     local.pull = () => {
       audio.blocks += 1;
-      if (!local.mixer || !local.running) {
+      if (!local.mixer?.running) {
         if (!local.mixer) audio.starved += kBlockFrames;
         return null;
       }

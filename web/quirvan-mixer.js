@@ -94,11 +94,20 @@
       if (n > 0) bytes().set(given, at);
     }
     return {
-      start() { exports.quirvan_mixer_start(); },
-      stop() { exports.quirvan_mixer_stop(); },
-      // One driver call, as the viewer made it (platform/web/web_audio.cpp).
+      running: false,  // between a viewer run's start and its end
+      // One driver call, as the viewer made it (platform/web/web_audio.cpp),
+      // or a run's start or end.
       call(name, given, value) {
         switch (name) {
+          case "start-engine":
+            synth?.reset();
+            exports.quirvan_mixer_start();
+            this.running = true;
+            break;
+          case "stop-engine":
+            exports.quirvan_mixer_stop();
+            this.running = false;
+            break;
           case "play": hand(given); exports.quirvan_mixer_play(given ? given.length : 0, value); break;
           // `given` is the clip prepared (prepare() below), a Float32Array.
           case "play-clip":

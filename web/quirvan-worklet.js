@@ -26,7 +26,6 @@
       super();
       this.mixer = null;
       this.waiting = [];     // calls that came before the mixer's module was in
-      this.running = false;  // a viewer runs
       this.acked = 0;        // calls done
       this.frames = 0;       // since the last report
       this.peak = 0;
@@ -81,23 +80,14 @@
     }
 
     call({ call, bytes, value }) {
-      if (call === "start-engine") {
-        this.synth.reset();
-        this.mixer.start();
-        this.running = true;
-      } else if (call === "stop-engine") {
-        this.mixer.stop();
-        this.running = false;
-      } else {
-        this.mixer.call(call, bytes, value);
-      }
+      this.mixer.call(call, bytes, value);
       this.acked += 1;
     }
 
     process(inputs, outputs) {
       const [left, right] = outputs[0];
       const n = left.length;
-      if (this.mixer && this.running && !this.broken) {
+      if (this.mixer?.running && !this.broken) {
         try {
           const mix = this.mixer.render(n);
           for (let i = 0; i < n; ++i) {
@@ -117,7 +107,7 @@
       if (this.frames >= kReportFrames) {
         this.port.postMessage({
           played: this.frames, starved: this.starved, peak: this.peak, acked: this.acked,
-          status: this.mixer && this.running ? this.mixer.status() : 0,
+          status: this.mixer?.running ? this.mixer.status() : 0,
           ready: this.synth.ready(), attached: this.synth.synth !== null, dropped: this.synth.dropped,
         });
         this.frames = 0;
