@@ -1,7 +1,8 @@
 // Where the page's sound is made, on the browser's audio thread: the mixer's
 // module (quirvan-mixer.js) and, once music wants it, FluidSynth
-// (quirvan-synth.js), rendering each quantum as it is played. The page sends
-// the viewer's driver calls, in order, and the instruments' files it fetched;
+// (quirvan-synth.js), rendering each quantum as it is played. The viewer's
+// driver calls come in order (through the page's clip worker, which prepares
+// the clips), and the instruments' files from the page, which fetches them;
 // this side tells it, about every 23 ms, what 070Ch must answer and how the
 // sound goes. The build puts quirvan-mixer.js and quirvan-synth.js before
 // this file.
