@@ -15,9 +15,9 @@ import { launch, serve, site } from "./support.mjs";
 const here = path.dirname(fileURLToPath(import.meta.url));
 const kNeverWaits = path.resolve(here, "../../fuzz/corpus/xmi/never_waits.xmi");
 const kPatienceMs = 30000;
-// Flat from its first second: 10 s of it tell what a minute would (it used to
-// grow 20 to 40 MB a second, and the page stopped answering within seconds).
-const kWatchMs = 10000;
+// A minute of it, as a reader would leave it playing (it used to grow 20 to
+// 40 MB a second, and the page stopped answering within seconds).
+const kWatchMs = 60000;
 const kMostMiB = 300;
 
 let chromium;
@@ -96,7 +96,7 @@ function variable(page, name) {
   }, name);
 }
 
-test("the page with music that never waits takes keys and its memory stays flat", { timeout: 4 * kPatienceMs }, async (t) => {
+test("the page with music that never waits takes keys and its memory stays flat", { timeout: kWatchMs + 4 * kPatienceMs }, async (t) => {
   const page = await chromium.browser.newPage();
   const problems = [];
   const said = [];
@@ -111,10 +111,10 @@ test("the page with music that never waits takes keys and its memory stays flat"
   const started = Date.now();
   const samples = [pageMiB()];
   while (Date.now() - started < kWatchMs) {
-    await new Promise((resolve) => setTimeout(resolve, 1000));
+    await new Promise((resolve) => setTimeout(resolve, 5000));
     samples.push(pageMiB());
   }
-  t.diagnostic(`the page's memory, a second apart: ${samples.map((v) => v.toFixed(0)).join(" ")} MiB`);
+  t.diagnostic(`the page's memory, five seconds apart: ${samples.map((v) => v.toFixed(0)).join(" ")} MiB`);
   assert.ok(Math.max(...samples) < kMostMiB, `over ${kMostMiB} MiB: ${samples.join(" ")}`);
   assert.ok(samples.at(-1) - samples[0] < 50, `it grows: ${samples.join(" ")}`);
 
