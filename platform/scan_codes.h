@@ -50,7 +50,7 @@ struct BiosKey {
 // console's keyboard read gave it. That read knew the 84-key keyboard's codes;
 // the enhanced keyboard's new ones (F11, F12, Ctrl+Up, Alt with the cursor
 // keys, Ctrl or Alt with Tab, Ins or Del: every code above 84h) it dropped.
-// Port: so the port gives nothing for those on every backend.
+// Port: those give nothing on every backend, as through that read.
 constexpr BiosKey held_key(std::uint8_t plain, Held held) {
   constexpr std::uint8_t kShiftF1 = 0x54, kCtrlF1 = 0x5E, kAltF1 = 0x68;
   if (plain == kTab) {
