@@ -141,6 +141,24 @@ describe("the sample issue in the page", () => {
     await page.close();
   });
 
+  // As on the PC: Shift+F10 is 0 and 5Dh, a key of its own, so the menu stays.
+  test("Shift+F10 does not end the run", async () => {
+    const { page, problems } = await openPage(`?bios-ticks=${kTicks}&switches=dm`);
+    await acceptDisclaimer(page);
+    await page.keyboard.press("Space");
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("F10");
+    await page.keyboard.up("Shift");
+    await page.keyboard.press("ArrowDown");  // read after it: the cursor moves
+    await waitFor(page, () => {
+      const m = window.quirvan.instance;
+      return JSON.parse(m.UTF8ToString(m._quirvan_web_state())).vars.PosCursor === 1;
+    });
+    assert.equal(await page.evaluate(() => window.quirvan.metrics.exitStatus), null);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
   test("F10 ends the run with status 0", async () => {
     const { page, problems } = await openPage(`?bios-ticks=${kTicks}&switches=dm`);
     await acceptDisclaimer(page);
