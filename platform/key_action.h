@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/scan_codes.h"
+
 namespace pc {
 
 template <class KindType>
@@ -29,6 +31,12 @@ struct BasicKeyAction {
     action.bytes[1] = scan;
     action.count = 2;
     return action;
+  }
+  // What the BIOS gave for a key; nothing (`none`) for a key it dropped.
+  static constexpr BasicKeyAction of(scan::BiosKey key) {
+    if (key.character != 0) return byte(key.character);
+    if (key.scan_code != 0) return extended(key.scan_code);
+    return {};
   }
   // One of the backend's own actions.
   static constexpr BasicKeyAction own(Kind kind) {

@@ -7,8 +7,10 @@
 
 namespace pc::scan {
 
-constexpr std::uint8_t kShiftTab = 0x0F;
-constexpr std::uint8_t kF1 = 0x3B;  // F1 to F10 follow in order
+constexpr std::uint8_t kTab = 0x0F;
+constexpr std::uint8_t kShiftTab = 0x0F;  // Tab's own code, after a 0
+constexpr std::uint8_t kF1 = 0x3B;        // F1 to F10 follow in order
+// The enhanced keyboard's codes for F11 and F12, which the DOS console never read.
 constexpr std::uint8_t kF11 = 0x85;
 constexpr std::uint8_t kF12 = 0x86;
 constexpr std::uint8_t kHome = 0x47;
@@ -25,6 +27,78 @@ constexpr std::uint8_t kDel = 0x53;
 // F1 to F10 by number (1 to 10).
 constexpr std::uint8_t function_key(int number) {
   return static_cast<std::uint8_t>(kF1 + number - 1);
+}
+
+// Shift, Ctrl and Alt, as held with a key.
+struct Held {
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+};
+
+// What the BIOS put in its buffer for a key: its character and its scan code.
+// A character of 0 makes it an extended key (0, then the scan code); both 0,
+// the read gave nothing for it.
+struct BiosKey {
+  std::uint8_t character = 0;
+  std::uint8_t scan_code = 0;
+  constexpr bool given() const { return character != 0 || scan_code != 0; }
+};
+
+// Tab, F1 to F12 or a key of the cursor block (named by its plain code: kTab,
+// function_key(n), kF11, kF12, kHome ... kDel) held with `held`, as the DOS
+// console's keyboard read gave it. That read knew the 84-key keyboard's codes;
+// the enhanced keyboard's new ones (F11, F12, Ctrl+Up, Alt with the cursor
+// keys, Ctrl or Alt with Tab, Ins or Del: every code above 84h) it dropped.
+// Port: those give nothing on every backend, as through that read.
+constexpr BiosKey held_key(std::uint8_t plain, Held held) {
+  constexpr std::uint8_t kShiftF1 = 0x54, kCtrlF1 = 0x5E, kAltF1 = 0x68;
+  if (plain == kTab) {
+    if (held.alt || held.ctrl) return {};
+    return held.shift ? BiosKey{0, kShiftTab} : BiosKey{9, kTab};
+  }
+  if (plain >= kF1 && plain < kF1 + 10) {
+    // Alt is looked at first, then Ctrl, then Shift, as the BIOS did.
+    const int n = plain - kF1;
+    if (held.alt) return {0, static_cast<std::uint8_t>(kAltF1 + n)};
+    if (held.ctrl) return {0, static_cast<std::uint8_t>(kCtrlF1 + n)};
+    if (held.shift) return {0, static_cast<std::uint8_t>(kShiftF1 + n)};
+    return {0, plain};
+  }
+  switch (plain) {
+    case kHome:
+    case kUp:
+    case kPgUp:
+    case kLeft:
+    case kRight:
+    case kEnd:
+    case kDown:
+    case kPgDn:
+    case kIns:
+    case kDel:
+      break;
+    default:  // F11, F12 and what is no key of these
+      return {};
+  }
+  if (held.alt) return {};
+  // Shift is no part of a cursor key's code.
+  if (!held.ctrl) return {0, plain};
+  switch (plain) {
+    case kLeft:
+      return {0, 0x73};
+    case kRight:
+      return {0, 0x74};
+    case kEnd:
+      return {0, 0x75};
+    case kPgDn:
+      return {0, 0x76};
+    case kHome:
+      return {0, 0x77};
+    case kPgUp:
+      return {0, 0x84};
+    default:  // Up, Down, Ins, Del
+      return {};
+  }
 }
 
 // Alt with a key of the typing block: the BIOS gives 0 and this code, never the

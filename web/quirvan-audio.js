@@ -1,65 +1,200 @@
 // The page's sound: one AudioContext, in which an AudioWorklet
-// (quirvan-worklet.js) plays the viewer's mix on the browser's audio thread.
-// The mix is made where the viewer's drivers are, on the page's thread, in
-// blocks sent ahead of what is heard: the page renders a block whenever the
-// worklet has used one up, so a thread busy for less than the blocks ahead
-// is never heard. Messages carry the blocks, so no shared memory, and no
-// cross-origin isolation, is needed: any static server serves the page.
+// (quirvan-worklet.js) makes the sound on the browser's audio thread: the
+// viewer's drivers, its mix and FluidSynth run there, and the viewer's
+// driver calls go to them as messages, in order, each with a copy of the
+// bytes it hands over. What the viewer must read back (the music's status)
+// comes from the worklet's reports. Messages only, so no shared memory and no
+// cross-origin isolation: any static server serves the page.
+// Where there is no worklet (plain http from another machine) the same mixer
+// runs on this thread, pulled by the old processor node, or by a timer with
+// no sound output at all, so that the music keeps time.
 // Browsers start a context only after a key or a touch; until then nothing is
-// pulled, so the music, whose clock is the sound, waits with it.
+// rendered, so the music, whose clock is the sound, waits with it.
 "use strict";
 
 (function () {
   const kSampleRate = 44100;
   const kBlockFrames = 1024;  // ~23 ms
-  const kBlocksAhead = 3;     // ~70 ms between the mix and the ear
+  const kMixerModule = "quirvan-mixer.wasm";
 
   // What the page and its tests read: how the sound goes out and how it went.
   const audio = {
-    context: null, gain: null, node: null, kind: null, pull: null, ready: false,
-    queued: 0,    // frames sent and not yet played
-    blocks: 0,    // blocks played
-    starved: 0,   // frames of silence the worklet played for want of a block
-    peak: 0,      // the loudest sample pulled
+    context: null, gain: null, node: null, kind: null, ready: false,
+    blocks: 0,    // blocks of kBlockFrames played
+    starved: 0,   // frames of silence played for want of the mixer
+    peak: 0,      // the loudest sample played
     muted: false, timer: 0,
+    sent: 0,      // driver calls sent
+    acked: 0,     // of them, done where the sound is made
+    status: 0,    // the music's status after the last call done
+    calls: {},    // driver calls sent, by name
+    local: null,  // the mixer on this thread, without a worklet
+    clips: null,  // the clip worker, with one
   };
 
+  // What a viewer run asked of the instruments, and the synthesizer's state
+  // as the tests read it (window.quirvan.synth).
+  let requests = QuirvanSynth.createRequests();
+  const synthView = {
+    ready: () => true, synth: null, dropped: 0,
+    get wanted() { return requests.wanted; },
+    get fetched() { return requests.fetched; },
+    preload: () => {},
+  };
+
+  // --- In the worklet.
+  const workletSynth = QuirvanSynth.createDestination();
+  let fluidInWorklet = null;
+  let preloaded = false;  // the page asked for FluidSynth before the worklet was in
+  // FluidSynth's module and scripts, into the worklet's scope, once.
+  function loadFluidInWorklet() {
+    if (!fluidInWorklet) {
+      fluidInWorklet = QuirvanWasm.compile(QuirvanSynth.fluidSynthModule).then(async (module) => {
+        audio.node.port.postMessage({ fluid: module });
+        await audio.context.audioWorklet.addModule(QuirvanSynth.fluidSynthScript);
+        await audio.context.audioWorklet.addModule(QuirvanSynth.workletSynthesizerScript);
+        audio.node.port.postMessage({ fluidRan: true });
+      });
+      fluidInWorklet.catch((e) => {
+        console.warn("quirvan: music is silent: " + e.message);
+        audio.node.port.postMessage({ fluidFailed: e.message });
+      });
+    }
+    return fluidInWorklet;
+  }
+
+  function heard(report) {
+    audio.blocks += 1;
+    audio.starved = report.starved;
+    audio.peak = Math.max(audio.peak, report.peak);
+  }
+
+  // The worker that prepares the clips off the audio thread
+  // (quirvan-clips.js); null where there can be none, and the worklet
+  // prepares them itself.
+  function clipWorker() {
+    try {
+      const worker = new Worker("quirvan-clips.js");
+      audio.clips = worker;
+      return worker;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  function openWorklet() {
+    audio.kind = "worklet";
+    const queued = [];  // what the viewer sent before the node was there
+    audio.post = (message) => queued.push(message);
+    Promise.all([audio.context.audioWorklet.addModule("quirvan-worklet.js"), QuirvanWasm.compile(kMixerModule)])
+      .then(([, mixer]) => {
+        const node = new AudioWorkletNode(audio.context, "quirvan-sound",
+                                          { numberOfInputs: 0, outputChannelCount: [2] });
+        node.port.onmessage = ({ data }) => {
+          if (data.say) {
+            console.warn(data.say);
+          } else if (data.prepare) {
+            loadFluidInWorklet().then(() => QuirvanSynth.filesFor(data.prepare, workletSynth, requests))
+              .catch(() => [])
+              .then((files) => node.port.postMessage({ instruments: data.id, files }));
+          } else {
+            heard(data);
+            audio.acked = data.acked;
+            audio.status = data.status;
+            synthView.ready = () => data.ready;
+            synthView.synth = data.attached ? "in the worklet" : null;
+            synthView.dropped = data.dropped;
+          }
+        };
+        node.connect(audio.gain);
+        audio.node = node;
+        const transfer = (message) => (message.bytes ? [message.bytes.buffer] : []);
+        const clips = clipWorker();
+        if (clips) {
+          // The calls go through it, and it hands them on, in order.
+          const channel = new MessageChannel();
+          clips.postMessage({ mixer, worklet: channel.port1 }, [channel.port1]);
+          node.port.postMessage({ mixer, clips: channel.port2 }, [channel.port2]);
+          audio.post = (message) => clips.postMessage(message, transfer(message));
+        } else {
+          node.port.postMessage({ mixer });
+          audio.post = (message) => node.port.postMessage(message, transfer(message));
+        }
+        for (const message of queued.splice(0)) audio.post(message);
+        audio.ready = true;
+        if (preloaded) loadFluidInWorklet().catch(() => {});
+      }).catch((e) => console.warn("quirvan: no sound: " + e.message));
+    synthView.preload = () => {
+      preloaded = true;
+      if (audio.node) loadFluidInWorklet().catch(() => {});
+    };
+  }
+
+  // --- On this thread.
+  const pageSynth = QuirvanSynth.createDestination();
+  function openLocal() {
+    const outlet = QuirvanSynth.createOutlet({
+      engine: () => QuirvanSynth.pageSynthesizer(kSampleRate),
+      load: async (synth, pairs) => {
+        for (const { bytes } of await QuirvanSynth.filesFor(pairs, pageSynth, requests)) await synth.loadSFont(bytes);
+      },
+    });
+    synthView.ready = outlet.ready;
+    synthView.preload = () => { QuirvanSynth.pageSynthesizer(kSampleRate).catch(() => {}); };
+    Object.defineProperties(synthView, {
+      synth: { get: () => outlet.synth },
+      dropped: { get: () => outlet.dropped },
+    });
+    const queued = [];
+    audio.post = (message) => queued.push(message);
+    const local = { mixer: null };
+    audio.local = local;
+    const call = ({ call, bytes, value }) => {
+      local.mixer.call(call, bytes, value);
+      audio.acked += 1;
+      audio.status = local.mixer.running ? local.mixer.status() : 0;
+    };
+    QuirvanWasm.compile(kMixerModule).then((module) => QuirvanMixer.instantiate(module, outlet, console.warn))
+      .then((mixer) => {
+        local.mixer = mixer;
+        audio.post = call;
+        for (const message of queued.splice(0)) call(message);
+        audio.ready = true;
+      }).catch((e) => console.warn("quirvan: no sound: " + e.message));
+    // One block of the mix; null while none is made.
+    local.pull = () => {
+      audio.blocks += 1;
+      if (!local.mixer?.running) {
+        if (!local.mixer) audio.starved += kBlockFrames;
+        return null;
+      }
+      const block = local.mixer.render(kBlockFrames);
+      for (let i = 0; i < block.length; ++i) audio.peak = Math.max(audio.peak, Math.abs(block[i]));
+      audio.status = local.mixer.status();
+      return block;
+    };
+  }
+
   function openContext() {
-    if (audio.context) return true;
     const AudioContext = window.AudioContext || window.webkitAudioContext;
     if (!AudioContext) return false;
     try {
       audio.context = new AudioContext({ sampleRate: kSampleRate, latencyHint: "interactive" });
     } catch (e) {
+      audio.context = null;
       return false;
     }
     audio.gain = audio.context.createGain();
     audio.gain.gain.value = audio.muted ? 0 : 1;
     audio.gain.connect(audio.context.destination);
     if (audio.context.audioWorklet) {
-      audio.kind = "worklet";
-      audio.context.audioWorklet.addModule("quirvan-worklet.js").then(() => {
-        const node = new AudioWorkletNode(audio.context, "quirvan-output",
-                                          { numberOfInputs: 0, outputChannelCount: [2] });
-        node.port.onmessage = (event) => {
-          audio.queued -= event.data.played;
-          audio.starved = event.data.starved;
-          audio.blocks += 1;
-          topUp();
-        };
-        node.connect(audio.gain);
-        audio.node = node;
-        audio.ready = true;
-        topUp();
-      }).catch((e) => console.warn("quirvan: no sound: " + e.message));
+      openWorklet();
     } else {
-      // Where the page is not a secure context (plain http from another
-      // machine) there is no worklet: the old processor node, on this thread.
       audio.kind = "script";
+      openLocal();
       const node = audio.context.createScriptProcessor(kBlockFrames, 0, 2);
       node.onaudioprocess = (e) => {
-        audio.blocks += 1;
-        const mix = pullBlock();
+        const mix = audio.local.pull();
         const left = e.outputBuffer.getChannelData(0);
         const right = e.outputBuffer.getChannelData(1);
         for (let i = 0; i < kBlockFrames; ++i) {
@@ -69,30 +204,11 @@
       };
       node.connect(audio.gain);
       audio.node = node;
-      audio.ready = true;
     }
     return true;
   }
 
-  // One block of the mix, copied out of the viewer's memory; null when no
-  // viewer plays.
-  function pullBlock() {
-    if (!audio.pull) return null;
-    const block = new Float32Array(audio.pull(kBlockFrames));
-    for (let i = 0; i < block.length; ++i) audio.peak = Math.max(audio.peak, Math.abs(block[i]));
-    return block;
-  }
-
-  function topUp() {
-    if (audio.kind !== "worklet" || !audio.node) return;
-    while (audio.pull && audio.queued < kBlocksAhead * kBlockFrames) {
-      const block = pullBlock();
-      audio.node.port.postMessage(block, [block.buffer]);
-      audio.queued += kBlockFrames;
-    }
-  }
-
-  // Without any sound output the mix is pulled at real time all the same, so
+  // Without any sound output the mix is made at real time all the same, so
   // that the music keeps time.
   function pullUnheard() {
     let last = performance.now();
@@ -101,32 +217,55 @@
       const now = performance.now();
       owed += ((now - last) * kSampleRate) / 1000;
       last = now;
-      for (; owed >= kBlockFrames; owed -= kBlockFrames) {
-        audio.blocks += 1;
-        pullBlock();
-      }
+      for (; owed >= kBlockFrames; owed -= kBlockFrames) audio.local.pull();
     }, 10);
+  }
+
+  // The output opens once for the page; a viewer run starts its drivers.
+  let opened = null;  // true: heard; false: unheard
+  function open() {
+    if (opened === null) {
+      opened = openContext();
+      if (!opened) {
+        audio.kind = "none";
+        openLocal();
+        pullUnheard();
+      }
+    }
+    return opened;
+  }
+
+  function post(message) {
+    audio.sent += 1;
+    audio.calls[message.call] = (audio.calls[message.call] || 0) + 1;
+    audio.post(message);
   }
 
   window.QuirvanAudio = {
     state: audio,
     sampleRate: kSampleRate,
-    // `pull(frames)` gives that many frames of the mix, interleaved stereo.
-    // False when the page has no sound output (the mix is pulled unheard).
-    start(pull) {
-      audio.pull = pull;
-      if (!openContext()) {
-        pullUnheard();
-        return false;
-      }
-      topUp();
-      return true;
+    // A viewer run begins: what it asks of the instruments is its own.
+    newRun() {
+      requests = QuirvanSynth.createRequests();
+      return synthView;
+    },
+    // Starts a viewer's drivers where the sound is made; false when the page
+    // has no sound output (the mix is made unheard).
+    start() {
+      const heard = open();
+      post({ call: "start-engine" });
+      return heard;
     },
     stop() {
-      // What is on its way still plays out: the end of the last sound.
-      audio.pull = null;
-      clearInterval(audio.timer);
-      audio.timer = 0;
+      if (opened !== null) post({ call: "stop-engine" });
+    },
+    // One driver call (platform/web/web_audio.cpp); `bytes` is the copy it hands over.
+    send(call, bytes, value) {
+      if (opened !== null) post({ call, bytes, value });
+    },
+    // The music's status after every call sent, or -1 while some are on their way.
+    status() {
+      return audio.acked === audio.sent ? audio.status : -1;
     },
     // After a key or a touch: the browser lets the sound start now.
     resume() {

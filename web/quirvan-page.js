@@ -275,9 +275,13 @@
         if (!document.hidden) requestAnimationFrame(() => postMessageSoon(finish));
       },
       // With D and M the viewer plays nothing: no sound output is opened, and
-      // the mix, with no music whose clock it would be, is not pulled.
-      startAudio(pull) { return sound ? QuirvanAudio.start(pull) : true; },
-      stopAudio() { QuirvanAudio.stop(); },
+      // no mix, with no music whose clock it would be, is made.
+      sound: {
+        start: () => (sound ? QuirvanAudio.start() : true),
+        stop: () => QuirvanAudio.stop(),
+        send: (call, bytes, value) => QuirvanAudio.send(call, bytes, value),
+        status: () => QuirvanAudio.status(),
+      },
     };
     return page;
   }
@@ -327,9 +331,9 @@
     metrics.runs += 1;
     say(name);
     if (typeof createQuirvan !== "function" || typeof WebAssembly !== "object") throw new Error(texts.noWasm);
-    const music = !switchedOff(query, "m") && window.QuirvanSynth;
+    const music = !switchedOff(query, "m");
     const sound = !switchedOff(query, "d") || music;
-    const synth = window.QuirvanSynth ? QuirvanSynth.create(QuirvanAudio.sampleRate) : null;
+    const synth = QuirvanAudio.newRun();
     window.quirvan.synth = synth;
     const page = makePage(synth, music, sound);
     page.setScreen(false);  // a run starts on the text screen, with the question

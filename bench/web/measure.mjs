@@ -81,21 +81,21 @@ async function idle(server, url, work) {
     await work(page);
     await sleep(kSettleMs);
     const before = usage(root);
+    const tasksBefore = (await page.metrics()).TaskDuration;
     const start = performance.now();
     await sleep(options.seconds * 1000);
     const after = usage(root);
+    const tasksAfter = (await page.metrics()).TaskDuration;
     const seconds = (performance.now() - start) / 1000;
-    return { cpu: (after.ticks - before.ticks) / kClockTicks / seconds, rss: peak, threads: after.threads };
+    // The page's main thread: the time its tasks took, whatever ran them.
+    const mainThread = (tasksAfter - tasksBefore) / seconds;
+    return { cpu: (after.ticks - before.ticks) / kClockTicks / seconds, rss: peak, threads: after.threads, mainThread };
   } finally {
     clearInterval(sampler);
     await chromium.close();
   }
 }
 
-// What a page has downloaded so far: every response's body as it came.
-const downloaded = (page) => page.evaluate(() =>
-  performance.getEntriesByType("navigation").concat(performance.getEntriesByType("resource"))
-    .reduce((sum, entry) => sum + entry.encodedBodySize, 0));
 
 // --- The viewer's page.
 const viewerState = (page) => page.evaluate(() => {
@@ -161,11 +161,15 @@ async function measureViewer(dir) {
       for (const [name, switches, music] of [["music", "", true], ["no music", "m", false]]) {
         const context = await chromium.browser.createBrowserContext();
         const page = await context.newPage();
+        // What the server sent: the page's worklet and worker fetch beside it,
+        // and the browser's resource timing leaves those out.
+        const from = server.sent();
+        const downloaded = () => server.sent() - from;
         await page.goto(server.url + `index.html?bios-ticks=${kTicks}&switches=${switches}`);
         await toMenu(page);
         if (music) await musicIn(page);
         await sleep(500);
-        result.download[name] = await downloaded(page);
+        result.download[name] = downloaded();
         if (music) {
           // Every section opened, each one's music with it.
           const sections = (await viewerState(page)).vars.indice.CantidadSeccion;
@@ -177,7 +181,7 @@ async function measureViewer(dir) {
             await sleep(300);
             await page.keyboard.press("ArrowDown");
           }
-          if (sections > 0) result.download["every section"] = await downloaded(page);
+          if (sections > 0) result.download["every section"] = downloaded();
         }
         await context.close();
       }
@@ -203,10 +207,11 @@ async function measureDos(dir) {
       for (let i = 0; i < Math.min(options.loads, 3); ++i) {
         const context = await chromium.browser.createBrowserContext();
         const page = await context.newPage();
+        const from = server.sent();
         await page.goto(server.url + "dos.html");
         await running(page);
         result.firstFrame.push(await page.evaluate(() => window.bench.firstFrameMs));
-        result.download = await downloaded(page);
+        result.download = server.sent() - from;
         await context.close();
       }
     } finally {
@@ -243,6 +248,7 @@ const floor = await floorOf("floor.html");
 const floorWebgl = await floorOf("floor-webgl.html");
 
 const percent = (r) => r ? `${(100 * r.cpu).toFixed(1)}%` : "";
+const mainThread = (r) => r ? `${(100 * r.mainThread).toFixed(1)}%` : "";
 const memory = (r) => r ? `${(r.rss / 2 ** 20).toFixed(0)} MiB` : "";
 const rows = [
   ["first frame (page load to the disclaimer on screen)", (c) => ms(c.firstFrame), ms(dos?.firstFrame || []), "< 100 ms"],
@@ -253,7 +259,9 @@ const rows = [
   ["menu idling, `D M`: CPU of one core, whole browser", (c) => percent(c.idle["D M"]), percent(dos?.idle), "< 5%"],
   ["same: peak RSS, whole browser", (c) => memory(c.idle["D M"]), memory(dos?.idle), ""],
   ["same: threads, whole browser", (c) => `${c.idle["D M"].threads}`, dos ? `${dos.idle.threads}` : "", ""],
+  ["same: the page's main thread busy (its tasks' time)", (c) => mainThread(c.idle["D M"]), mainThread(dos?.idle), ""],
   ["menu idling with music and sounds: CPU", (c) => percent(c.idle["music and sounds"]), "", ""],
+  ["same: the page's main thread busy", (c) => mainThread(c.idle["music and sounds"]), "", ""],
   ["same: peak RSS", (c) => memory(c.idle["music and sounds"]), "", ""],
 ];
 if (floor) {

@@ -282,10 +282,13 @@ void render(float* out, std::size_t frames) {
   render_locked(out, frames);
 }
 
-void digi_play(const std::uint8_t* samples, std::uint16_t count, int frequency) {
-  std::vector<float> clip = prepare_clip(samples, count, frequency);  // outside the lock
+void play_clip(std::vector<float> clip) {
   const std::lock_guard<std::mutex> guard(lock);
   digital.play(std::move(clip));
+}
+
+void digi_play(const std::uint8_t* samples, std::uint16_t count, int frequency) {
+  play_clip(prepare_clip(samples, count, frequency));  // prepared outside the lock
 }
 
 void digi_stop() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "platform/audio/audio.h"
 
@@ -16,6 +17,10 @@ constexpr float kDigitalGain = 0.7f;
 void start_engine(const Options& options);
 // Stops the drivers and frees the synthesizer.
 void stop_engine();
+
+// Plays a clip of the digital driver's, already prepared (prepare_clip,
+// digital.h): what digi_play does once it has prepared it.
+void play_clip(std::vector<float> clip);
 
 // The mix itself: interleaved stereo floats in -1..1, pulled by an output.
 void render(float* out, std::size_t frames);

@@ -36,6 +36,7 @@ class KeyDecoder {
 
   std::optional<std::array<char32_t, 128>> upper_;
   std::string pending_;
+  bool esc_before_ = false;  // an Esc came before the one pending_ starts with
   std::deque<std::uint8_t> keys_;
   bool break_seen_ = false;
 };

@@ -1,6 +1,6 @@
 // What the web backend asks of the page around it (web/quirvan-page.js): a
-// canvas to draw on, a sleep that a key cuts short, the sound output and the
-// synthesizer. Each is a few lines of JavaScript over the page's objects.
+// canvas to draw on, a sleep that a key cuts short, and the sound output.
+// Each is a few lines of JavaScript over the page's objects.
 #pragma once
 
 #include <cstddef>
@@ -21,20 +21,15 @@ void set_screen(bool graphics);
 // True once the page has asked the viewer to stop (another issue was opened).
 bool stop_requested();
 
-// Starts pulling the mix; false when the page has no sound output.
-bool start_audio();
-void stop_audio();
-
-// The page's General MIDI synthesizer, if it has one.
-bool synth_available();
-// Fetches and loads the instruments, `count` (bank, program) pairs, that are
-// not in yet; synth_ready() is false until they are (or have failed).
-void synth_prepare(const int* presets, std::size_t count);
-bool synth_ready();
-void synth_send(std::uint8_t status, std::uint8_t d1, std::uint8_t d2);
-// Interleaved stereo; silence until the synthesizer has loaded.
-void synth_render(float* out, std::size_t frames);
-// Whether a voice still sounds.
-bool synth_playing();
+// Opens the page's sound output, where the mix is made; false when the page
+// has none. The calls sent before it is ready wait for it, in order.
+bool start_sound();
+void stop_sound();
+// One driver call, by name (web/quirvan-audio.js), with a copy of `length`
+// bytes and one number.
+void send_sound(const char* call, const std::uint8_t* bytes, std::size_t length, int value);
+// The sequence status, as 070Ch answers it, after every call sent; -1 while
+// some are still on their way.
+int sound_status();
 
 }  // namespace pc::web::page

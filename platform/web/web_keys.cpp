@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/cp437.h"
-#include "platform/keyboard.h"
+#include "platform/scan_codes.h"
 
 namespace pc::web {
 namespace {
@@ -31,9 +31,10 @@ KeyAction translate_key(std::string_view key, unsigned modifiers) {
   const bool alt = (modifiers & kAlt) != 0;
   const bool ctrl = (modifiers & kCtrl) != 0;
   const bool shift = (modifiers & kShift) != 0;
-  // Port: Ctrl and Meta combinations, F11 and F12 stay the browser's (reload,
-  // close, full screen, its tools); the viewer reads none of them.
-  if (ctrl || (modifiers & kMeta) != 0) return {};
+  const scan::Held held{shift, ctrl, alt};
+  // Port: Meta combinations stay the browser's, and so does every key the PC
+  // gave nothing for (F11 and F12 among them: full screen, its tools).
+  if ((modifiers & kMeta) != 0) return {};
 
   if (key.size() >= 2 && key.size() <= 3 && key[0] == 'F') {
     int number = 0;
@@ -44,18 +45,23 @@ KeyAction translate_key(std::string_view key, unsigned modifiers) {
       }
       number = number * 10 + (c - '0');
     }
-    if (number >= 1 && number <= 10) return extended(scan::function_key(number));
+    // Port: Ctrl with a function key stays the browser's (Ctrl+F5 reloads, Ctrl+F4 closes).
+    if (number >= 1 && number <= 10 && !ctrl)
+      return KeyAction::of(scan::held_key(scan::function_key(number), held));
   }
+  // As on the PC: Ctrl with the cursor keys has codes of its own (Ctrl+Left 0 73h).
+  for (const auto& [name, code] : kCursorBlock) {
+    if (key == name) return KeyAction::of(scan::held_key(code, held));
+  }
+  if (key == "Tab") return KeyAction::of(scan::held_key(scan::kTab, held));
+  // Port: the rest of Ctrl stays the browser's (reload, close, its tools).
+  if (ctrl) return {};
   if (key == "Enter") {
     if (alt) return KeyAction::own(KeyKind::toggle_fullscreen);
     return byte(13);
   }
   if (key == "Escape") return byte(27);
   if (key == "Backspace") return byte(8);
-  if (key == "Tab") return shift ? extended(scan::kShiftTab) : byte(9);
-  for (const auto& [name, code] : kCursorBlock) {
-    if (key == name) return extended(code);
-  }
   // Port: ? shows the page's list of keys; the viewer reads no ?.
   if (!alt && key == "?") return KeyAction::own(KeyKind::show_keys);
 

@@ -1,13 +1,14 @@
 // The music's synthesizer in the page: FluidSynth compiled for the browser
-// (js-synthesizer), with one small SoundFont per instrument, which the page
-// fetches as the songs that play them are registered. The sequencer is the
-// same as on the desktop, so the notes are too.
+// (js-synthesizer), beside the mixer's module in the audio worklet, with one
+// small SoundFont per instrument, which the page fetches as the songs that
+// play them are registered. The sequencer is the same as on the desktop, so
+// the notes are too.
 #include <algorithm>
 #include <vector>
 
 #include "platform/audio/selections.h"
 #include "platform/audio/synth.h"
-#include "platform/web/page.h"
+#include "platform/web/synth_scope.h"
 
 namespace audio {
 namespace {
@@ -16,11 +17,11 @@ bool on_audio_thread = false;
 
 }  // namespace
 
-// The page holds the engine; ours only says that it is there.
+// The script around the module holds the engine; ours only says that it is there.
 struct Synth::Engine {};
 
 Synth::Synth(const std::string& /*soundfont_path*/) {
-  if (pc::web::page::synth_available()) engine_ = std::make_unique<Engine>();
+  if (pc::web::synth_scope::available()) engine_ = std::make_unique<Engine>();
 }
 
 Synth::~Synth() = default;
@@ -37,17 +38,17 @@ void Synth::prepare(const std::vector<xmi::Sequence>& sequences) {
     if (!wanted.plays_unprogrammed[static_cast<std::size_t>(channel)]) continue;
     presets.insert(presets.end(), {channel == kDrumChannel ? kDrumBank : 0, 0});
   }
-  pc::web::page::synth_prepare(presets.data(), presets.size() / 2);
+  pc::web::synth_scope::prepare(presets.data(), presets.size() / 2);
 }
 
 bool Synth::ready() const {
-  return !engine_ || pc::web::page::synth_ready();
+  return !engine_ || pc::web::synth_scope::ready();
 }
 
 void Synth::send(std::uint8_t status, std::uint8_t d1, std::uint8_t d2) {
   if (!engine_) return;
   quiet_.wake();
-  pc::web::page::synth_send(status, d1, d2);
+  pc::web::synth_scope::send(status, d1, d2);
 }
 
 void Synth::render(float* out, std::size_t frames) {
@@ -55,8 +56,8 @@ void Synth::render(float* out, std::size_t frames) {
     std::fill(out, out + 2 * frames, 0.0f);
     return;
   }
-  pc::web::page::synth_render(out, frames);
-  quiet_.rendered(out, frames, pc::web::page::synth_playing());
+  pc::web::synth_scope::render(out, frames);
+  quiet_.rendered(out, frames, pc::web::synth_scope::playing());
 }
 
 // One thread, and no file read while rendering: nothing to count.

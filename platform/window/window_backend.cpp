@@ -19,6 +19,7 @@
 #include "platform/endings.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/memory.h"
 #include "platform/pic.h"
 #include "platform/process.h"
 #include "platform/window/window_display_facts.h"
@@ -46,6 +47,15 @@ void say_no_display(std::string_view cause) {
   std::replace(line.begin(), line.end(), '\n', ' ');
   std::fprintf(stderr, _("quirvan: no display: %s; run with --headless to go without a window\n"),
                line.c_str());
+}
+
+// What SDL said of the call that just failed. Port: when it ran out of memory
+// the run ends as for the port's own allocations; no display is no cure for that.
+std::string sdl_error() {
+  const std::string error = SDL_GetError();
+  // SDL's own words for a failed allocation (SDL_OutOfMemory).
+  if (error == "Out of memory") out_of_memory(Ending::machine_memory, _("the window"));
+  return error;
 }
 
 // The viewer has no use for the mouse; over a full screen its pointer only hides the picture.
@@ -156,7 +166,7 @@ std::string visible_drivers() {
 
 // Why nothing could be opened, in the user's terms.
 std::string no_display_cause(bool chosen_by_user) {
-  if (chosen_by_user) return SDL_GetError();
+  if (chosen_by_user) return sdl_error();
   if (!has_env("DISPLAY") && !has_env("WAYLAND_DISPLAY")) {
     return _("DISPLAY and WAYLAND_DISPLAY are not set");
   }
@@ -166,7 +176,7 @@ std::string no_display_cause(bool chosen_by_user) {
     where += (where.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") +
              std::getenv("WAYLAND_DISPLAY");
   }
-  return i18n::format(_("cannot open %s (%s)"), where.c_str(), SDL_GetError());
+  return i18n::format(_("cannot open %s (%s)"), where.c_str(), sdl_error().c_str());
 }
 
 bool WindowBackend::start_video() {
@@ -260,7 +270,7 @@ bool WindowBackend::open_window() {
   }
   if (!opened) opened = presenter_.open_surface(window_);
   if (!opened) {
-    say_no_display(i18n::format(_("cannot open a window: %s"), SDL_GetError()));
+    say_no_display(i18n::format(_("cannot open a window: %s"), sdl_error().c_str()));
     close_display();
     return false;
   }
@@ -283,7 +293,7 @@ bool WindowBackend::create_window(int width, int height, bool fullscreen) {
   window_ = SDL_CreateWindow(window::kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                              height, flags);
   if (window_ == nullptr) {
-    say_no_display(i18n::format(_("cannot open a window: %s"), SDL_GetError()));
+    say_no_display(i18n::format(_("cannot open a window: %s"), sdl_error().c_str()));
     return false;
   }
   presenter_.set_hidden(false);
@@ -372,7 +382,7 @@ void WindowBackend::fall_back_to_surface() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   destroy_window();
   if (!create_window(width, height, full) || !presenter_.open_surface(window_)) {
-    say_no_display(i18n::format(_("cannot open a window: %s"), SDL_GetError()));
+    say_no_display(i18n::format(_("cannot open a window: %s"), sdl_error().c_str()));
     end_with(Ending::lost_window);
   }
   SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);

@@ -3,41 +3,78 @@
 #include <SDL_keyboard.h>
 
 #include "platform/cp437.h"
-#include "platform/keyboard.h"
+#include "platform/scan_codes.h"
 
 namespace pc::window {
 namespace {
 
 constexpr auto byte = &KeyAction::byte;
-constexpr auto extended = &KeyAction::extended;
 constexpr auto window_only = &KeyAction::own;
 
-// Without Num Lock the keypad is the cursor block, as on the PC.
-KeyAction keypad_as_cursor(SDL_Keycode key) {
+// The cursor block's keys, by their plain codes; 0 for another key.
+std::uint8_t cursor_key(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_UP:
+      return scan::kUp;
+    case SDLK_DOWN:
+      return scan::kDown;
+    case SDLK_LEFT:
+      return scan::kLeft;
+    case SDLK_RIGHT:
+      return scan::kRight;
+    case SDLK_PAGEUP:
+      return scan::kPgUp;
+    case SDLK_PAGEDOWN:
+      return scan::kPgDn;
+    case SDLK_HOME:
+      return scan::kHome;
+    case SDLK_END:
+      return scan::kEnd;
+    case SDLK_INSERT:
+      return scan::kIns;
+    case SDLK_DELETE:
+      return scan::kDel;
+    default:
+      return 0;
+  }
+}
+
+// The keypad's keys as the cursor block, by their plain codes; 0 for another key.
+std::uint8_t keypad_cursor_key(SDL_Keycode key) {
   switch (key) {
     case SDLK_KP_7:
-      return extended(scan::kHome);
+      return scan::kHome;
     case SDLK_KP_8:
-      return extended(scan::kUp);
+      return scan::kUp;
     case SDLK_KP_9:
-      return extended(scan::kPgUp);
+      return scan::kPgUp;
     case SDLK_KP_4:
-      return extended(scan::kLeft);
+      return scan::kLeft;
     case SDLK_KP_6:
-      return extended(scan::kRight);
+      return scan::kRight;
     case SDLK_KP_1:
-      return extended(scan::kEnd);
+      return scan::kEnd;
     case SDLK_KP_2:
-      return extended(scan::kDown);
+      return scan::kDown;
     case SDLK_KP_3:
-      return extended(scan::kPgDn);
+      return scan::kPgDn;
     case SDLK_KP_0:
-      return extended(scan::kIns);
+      return scan::kIns;
     case SDLK_KP_PERIOD:
-      return extended(scan::kDel);
+      return scan::kDel;
     default:
-      return {};
+      return 0;
   }
+}
+
+// What the BIOS gave for the key held so. A key it dropped gives no bytes,
+// and the text the desktop types for it (a keypad digit) is not typed either.
+KeyAction held(std::uint8_t plain, scan::Held modifiers) {
+  const scan::BiosKey key = scan::held_key(plain, modifiers);
+  if (key.given()) return KeyAction::of(key);
+  KeyAction dropped;
+  dropped.kind = KeyAction::Kind::bytes;
+  return dropped;
 }
 
 }  // namespace
@@ -46,13 +83,14 @@ KeyAction translate_key(int keycode, unsigned modifiers) {
   const bool alt = (modifiers & KMOD_ALT) != 0;
   const bool ctrl = (modifiers & KMOD_CTRL) != 0;
   const bool shift = (modifiers & KMOD_SHIFT) != 0;
+  const scan::Held with{shift, ctrl, alt};
   const auto key = static_cast<SDL_Keycode>(keycode);
 
   // As on the PC: Alt with a key is 0 and the key's code, never its character
   // (a printable key's keycode is the character it types unshifted).
   if (alt && !ctrl && key > ' ' && key < 0x7F) {
     if (const std::uint8_t code = scan::alt_scan_code(static_cast<char32_t>(key))) {
-      KeyAction action = extended(code);
+      KeyAction action = KeyAction::extended(code);
       action.kind = KeyAction::Kind::alt_code;
       return action;
     }
@@ -77,9 +115,10 @@ KeyAction translate_key(int keycode, unsigned modifiers) {
         break;
     }
   }
-  if (key >= SDLK_F1 && key <= SDLK_F10) {
-    return extended(scan::function_key(key - SDLK_F1 + 1));
-  }
+  // As on the PC: with Shift, Ctrl or Alt these keys have codes of their own
+  // (Shift+F10 is 0 5Dh, no F10), or none at all (F11).
+  if (key >= SDLK_F1 && key <= SDLK_F10) return held(scan::function_key(key - SDLK_F1 + 1), with);
+  if (const std::uint8_t plain = cursor_key(key)) return held(plain, with);
   switch (key) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
@@ -90,38 +129,20 @@ KeyAction translate_key(int keycode, unsigned modifiers) {
     case SDLK_BACKSPACE:
       return byte(ctrl ? 127 : 8);
     case SDLK_TAB:
-      return shift ? extended(scan::kShiftTab) : byte(9);
-    case SDLK_UP:
-      return extended(scan::kUp);
-    case SDLK_DOWN:
-      return extended(scan::kDown);
-    case SDLK_LEFT:
-      return extended(scan::kLeft);
-    case SDLK_RIGHT:
-      return extended(scan::kRight);
-    case SDLK_PAGEUP:
-      return extended(scan::kPgUp);
-    case SDLK_PAGEDOWN:
-      return extended(scan::kPgDn);
-    case SDLK_HOME:
-      return extended(scan::kHome);
-    case SDLK_END:
-      return extended(scan::kEnd);
-    case SDLK_INSERT:
-      return extended(scan::kIns);
-    case SDLK_DELETE:
-      return extended(scan::kDel);
+      return held(scan::kTab, with);
     case SDLK_F11:
-      return extended(scan::kF11);
+      return held(scan::kF11, with);
     case SDLK_F12:
       return window_only(shift && !ctrl && !alt ? KeyAction::Kind::record
                                                 : KeyAction::Kind::screenshot);
     default:
       break;
   }
-  if ((modifiers & KMOD_NUM) == 0) {
-    const KeyAction cursor = keypad_as_cursor(key);
-    if (cursor.kind != KeyAction::Kind::none) return cursor;
+  // As on the PC: without Num Lock the keypad is the cursor block, and Shift
+  // turns Num Lock round; with Ctrl it is the cursor block either way.
+  const bool num_lock = (modifiers & KMOD_NUM) != 0;
+  if (ctrl || num_lock == shift) {
+    if (const std::uint8_t plain = keypad_cursor_key(key)) return held(plain, with);
   }
   // Ctrl with a letter types no text; the BIOS gave 1..26 (Ctrl-C is 3, a plain key here).
   if (ctrl && !alt && key >= SDLK_a && key <= SDLK_z) {

@@ -251,7 +251,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KeyAsks{"up", "\x1b[A", 2}, KeyAsks{"del", "\x1b[3~", 1, true},
                       KeyAsks{"enye", "\xc3\xb1", 1}, KeyAsks{"letter", "x", 1},
                       // As on the PC: Alt+S is 0 and 1Fh, no answer; Esc alone is Esc.
-                      KeyAsks{"alt_s", "\x1bs", 2}, KeyAsks{"esc", "\x1b", 1}),
+                      KeyAsks{"alt_s", "\x1bs", 2}, KeyAsks{"esc", "\x1b", 1},
+                      // As on the PC: Ctrl+Left's 73h is the letter s and Alt+F7's 6Eh
+                      // the letter n; Shift+F10 is 0 and 5Dh, and Ctrl+Down nothing.
+                      KeyAsks{"ctrl_left", "\x1b[1;5D", 1, true},
+                      KeyAsks{"alt_f7", "\x1b[18;3~", 1}, KeyAsks{"shift_f10", "\x1b[21;2~", 2},
+                      KeyAsks{"ctrl_down", "\x1b[1;5B", 0}),
     [](const ::testing::TestParamInfo<KeyAsks>& c) { return std::string(c.param.name); });
 
 TEST(TerminalConsole, TheAnswerShowsAtOnceNotAtTheExit) {

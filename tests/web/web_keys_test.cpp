@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/scan_codes.h"
 
 namespace {
 
@@ -75,7 +75,20 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"alt_shift_letter", "P", kAlt | kShift, kBytes, {0, 0x19}},
         KeyCase{"alt_digit", "1", kAlt, kBytes, {0, 0x78}},
         KeyCase{"alt_option_character_types_nothing", "\xC6\x92", kAlt, kNone, {}},
-        KeyCase{"alt_arrow_is_the_arrow", "ArrowDown", kAlt, kBytes, {0, pc::scan::kDown}},
+        // As on the PC: Shift, Ctrl and Alt have codes of their own.
+        KeyCase{"shift_f10_is_no_f10", "F10", kShift, kBytes, {0, 0x5D}},
+        KeyCase{"alt_f7", "F7", kAlt, kBytes, {0, 0x6E}},
+        KeyCase{"ctrl_left", "ArrowLeft", kCtrl, kBytes, {0, 0x73}},
+        KeyCase{"ctrl_page_up", "PageUp", kCtrl, kBytes, {0, 0x84}},
+        KeyCase{"shift_down_is_down", "ArrowDown", kShift, kBytes, {0, pc::scan::kDown}},
+        // What the PC's read dropped goes to the browser (Alt+Left: back).
+        KeyCase{"alt_arrow_is_the_browsers", "ArrowLeft", kAlt, kNone, {}},
+        KeyCase{"ctrl_down_is_the_browsers", "ArrowDown", kCtrl, kNone, {}},
+        KeyCase{"ctrl_tab_is_the_browsers", "Tab", kCtrl, kNone, {}},
+        KeyCase{"shift_f11_is_the_browsers", "F11", kShift, kNone, {}},
+        // Port: Ctrl with a function key stays the browser's (Ctrl+F5 reloads).
+        KeyCase{"ctrl_f5_is_the_browsers", "F5", kCtrl, kNone, {}},
+        KeyCase{"ctrl_enter_is_the_browsers", "Enter", kCtrl, kNone, {}},
         KeyCase{"modifier_alone", "Shift", kShift, kNone, {}},
         KeyCase{"dead_key", "Dead", 0, kNone, {}}, KeyCase{"empty", "", 0, kNone, {}}),
     [](const ::testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });

@@ -10,7 +10,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, test } from "node:test";
-import { launch, serve, site } from "./support.mjs";
+import { launch, serve, site, withMenuMusic } from "./support.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const kNeverWaits = path.resolve(here, "../../fuzz/corpus/xmi/never_waits.xmi");
@@ -23,18 +23,6 @@ const kMostMiB = 300;
 let chromium;
 let server;
 let scratch;
-
-// The issue's bytes with music file 0 replaced by `xmi`, written over the old
-// one in place (it is shorter) and its length in the index changed.
-function withMenuMusic(issue, xmi) {
-  const out = Buffer.from(issue);
-  const index = out.readUInt32LE(0);
-  const at = out.readUInt32LE(index + 36);
-  assert.ok(xmi.length <= out.readUInt32LE(index + 76), "the new music is no longer than the old");
-  xmi.copy(out, at);
-  out.writeUInt32LE(xmi.length, index + 76);
-  return out;
-}
 
 before(async () => {
   assert.ok(fs.existsSync(path.join(site, "quirvan.wasm")), `${site}: build it with scripts/web.sh --build`);

@@ -141,6 +141,24 @@ describe("the sample issue in the page", () => {
     await page.close();
   });
 
+  // As on the PC: Shift+F10 is 0 and 5Dh, a key of its own, so the menu stays.
+  test("Shift+F10 does not end the run", async () => {
+    const { page, problems } = await openPage(`?bios-ticks=${kTicks}&switches=dm`);
+    await acceptDisclaimer(page);
+    await page.keyboard.press("Space");
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("F10");
+    await page.keyboard.up("Shift");
+    await page.keyboard.press("ArrowDown");  // read after it: the cursor moves
+    await waitFor(page, () => {
+      const m = window.quirvan.instance;
+      return JSON.parse(m.UTF8ToString(m._quirvan_web_state())).vars.PosCursor === 1;
+    });
+    assert.equal(await page.evaluate(() => window.quirvan.metrics.exitStatus), null);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
   test("F10 ends the run with status 0", async () => {
     const { page, problems } = await openPage(`?bios-ticks=${kTicks}&switches=dm`);
     await acceptDisclaimer(page);
@@ -217,28 +235,41 @@ describe("what the page shows", () => {
 });
 
 describe("sound", () => {
-  test("the audio worklet runs after the first key and plays the music through FluidSynth",
-       async (t) => {
+  // Where the page is no secure context there is no audio worklet: the same
+  // mixer and synthesizer run on the page's thread, pulled by the old node.
+  for (const [kind, where] of [["worklet", "on the audio thread"], ["script", "on the page's thread"]]) test(
+      `the ${kind} output runs after the first key and plays the music through FluidSynth ${where}`,
+      async (t) => {
+    const page = await chromium.browser.newPage();
+    const problems = [];
+    page.on("pageerror", (error) => problems.push(error.message));
+    if (kind === "script") {
+      await page.evaluateOnNewDocument(() =>
+        Object.defineProperty(BaseAudioContext.prototype, "audioWorklet", { get: () => undefined }));
+    }
     // Without digital sound, whatever is heard is the synthesizer's.
-    const { page, problems } = await openPage("?switches=d");
+    const from = server.sent();
+    await page.goto(server.url + "index.html?switches=d");
     await waitFor(page, () => window.quirvan.metrics.firstFrameMs !== null);
     await page.keyboard.press("s");
     await waitFor(page, () => window.quirvan.audio.context.state === "running");
-    assert.equal(await page.evaluate(() => window.quirvan.audio.kind), "worklet");
+    assert.equal(await page.evaluate(() => window.quirvan.audio.kind), kind);
     const blocks = await page.evaluate(() => window.quirvan.audio.blocks);
     await waitFor(page, (seen) => window.quirvan.audio.blocks > seen + 4, blocks);
     // The menu music starts with the title, once its instruments are in.
     await waitFor(page, () => window.quirvan.synth.ready() && window.quirvan.synth.synth !== null);
     await waitFor(page, () => window.quirvan.audio.peak > 0.01);
+    // With a worklet the page's thread holds neither the mixer nor FluidSynth,
+    // and a worker prepares the sound effects' clips.
+    assert.equal(await page.evaluate(() => typeof JSSynth === "undefined" && window.quirvan.audio.local === null &&
+                                           window.quirvan.audio.clips !== null),
+                 kind === "worklet");
     await page.click("#mute");
     assert.equal(await page.evaluate(() => window.quirvan.audio.gain.gain.value), 0);
     await page.click("#mute");
     assert.equal(await page.evaluate(() => window.quirvan.audio.gain.gain.value), 1);
 
-    const bytes = await page.evaluate(() =>
-      performance.getEntriesByType("navigation").concat(performance.getEntriesByType("resource"))
-        .reduce((sum, entry) => sum + entry.encodedBodySize, 0));
-    t.diagnostic(`download with the menu's instruments: ${(bytes / 1e6).toFixed(2)} MB`);
+    t.diagnostic(`served for the page with the menu's instruments: ${((server.sent() - from) / 1e6).toFixed(2)} MB`);
     assert.deepEqual(problems, []);
     await page.close();
   });

@@ -24,9 +24,11 @@ const kTypes = {
 // Serves `dir` on 127.0.0.1 (a port of the system's choice), and `extra` (URL
 // path to file, or to a function giving the URL it redirects to) beside it.
 // Any site may read what it serves, as a public archive's files. Resolves to
-// { url, close, requests }.
+// { url, close, requests, sent }: sent() is the bytes of the bodies served so
+// far, which counts what a page's workers and worklets fetch too.
 export function serve(dir, extra = {}) {
   const requests = [];
+  let sent = 0;
   const server = http.createServer((request, response) => {
     const pathname = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
     requests.push(pathname);
@@ -48,6 +50,7 @@ export function serve(dir, extra = {}) {
         return;
       }
       response.writeHead(200, { "content-type": kTypes[path.extname(file)] || "application/octet-stream" });
+      sent += data.length;
       response.end(data);
     });
   });
@@ -56,6 +59,7 @@ export function serve(dir, extra = {}) {
       resolve({
         url: `http://127.0.0.1:${server.address().port}/`,
         requests,
+        sent: () => sent,
         close: () => new Promise((done) => { server.closeAllConnections(); server.close(done); }),
       });
     });
@@ -174,4 +178,17 @@ export function waitForState(page, test) {
     const m = window.quirvan.instance;
     return m && new Function("s", "return " + source)(JSON.parse(m.UTF8ToString(m._quirvan_web_state())));
   }, { timeout: kPatienceMs, polling: 50 }, test);
+}
+
+// The issue's bytes with music file 0 (the title's and the menu's) replaced
+// by `xmi`, written over the old one in place (it is shorter) and its length
+// in the index changed.
+export function withMenuMusic(issue, xmi) {
+  const out = Buffer.from(issue);
+  const index = out.readUInt32LE(0);
+  const at = out.readUInt32LE(index + 36);
+  if (xmi.length > out.readUInt32LE(index + 76)) throw new Error("the new music is longer than the old");
+  xmi.copy(out, at);
+  out.writeUInt32LE(xmi.length, index + 76);
+  return out;
 }

@@ -52,9 +52,10 @@ authoring::Issue issue_with_music() {
                                        << r.err;
 }
 
-// `args` for the viewer, under the limit.
-std::vector<std::string> limited(int limit, std::vector<std::string> args) {
-  std::vector<std::string> words = {"-c", "ulimit -v \"$1\" && shift && exec \"$@\"", "sh",
+// `args` for the viewer, under the limit; with `stack_kib`, threads' stacks that small.
+std::vector<std::string> limited(int limit, std::vector<std::string> args, int stack_kib = 0) {
+  const std::string stack = stack_kib > 0 ? "ulimit -s " + std::to_string(stack_kib) + " && " : "";
+  std::vector<std::string> words = {"-c", stack + "ulimit -v \"$1\" && shift && exec \"$@\"", "sh",
                                     std::to_string(limit * 1024), support::viewer_binary()};
   words.insert(words.end(), args.begin(), args.end());
   return words;
@@ -84,11 +85,9 @@ TEST_P(Headless, EndsWithAStatusOfItsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(MemorySweep, Headless, ::testing::ValuesIn(kLimitsMiB), name_of);
 
-class Window : public ::testing::TestWithParam<int> {};
-
 // The disclaimer answered on the terminal, then the title, a section with
 // its own music and back, and F10, from the window's keyboard.
-TEST_P(Window, EndsWithAStatusOfItsOwn) {
+void run_in_a_window(int limit, int stack_kib) {
   if (!support::have_xdotool()) GTEST_SKIP() << "needs xdotool";
   const support::XServer x;
   ASSERT_TRUE(x.running()) << x.error();
@@ -97,8 +96,9 @@ TEST_P(Window, EndsWithAStatusOfItsOwn) {
   support::write_file(dir / "keys.txt", "s");
   support::Running viewer(
       "/bin/sh",
-      limited(GetParam(), {"--console=terminal", "--file=" + (dir / "QUIRVAN1.DAT").string()}), dir,
-      (dir / "keys.txt").string(), x.display());
+      limited(limit, {"--console=terminal", "--file=" + (dir / "QUIRVAN1.DAT").string()},
+              stack_kib),
+      dir, (dir / "keys.txt").string(), x.display());
   ASSERT_GT(viewer.pid(), 0);
   // The window, unless the run ends before it can have one.
   std::string window;
@@ -114,14 +114,34 @@ TEST_P(Window, EndsWithAStatusOfItsOwn) {
   }
   // A run that does not end by itself is a failure as much as a signal is.
   const support::Outcome r = viewer.finish(30);
-  ASSERT_NE(r.status, -1) << "at " << GetParam() << " MiB the viewer did not end\n" << r.err;
-  EXPECT_TRUE(ends_as_its_own(r, GetParam()));
-  if (GetParam() == 256) {
+  ASSERT_NE(r.status, -1) << "at " << limit << " MiB the viewer did not end\n" << r.err;
+  EXPECT_TRUE(ends_as_its_own(r, limit));
+  // The display is there: SDL short of memory is short of memory, not "no display".
+  if (r.err.find("no display") != std::string::npos) {
+    EXPECT_EQ(r.err.find("Out of memory"), std::string::npos) << r.err;
+  }
+  if (limit == 256) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("not enough memory"), std::string::npos) << r.err;
   }
 }
 
+class Window : public ::testing::TestWithParam<int> {};
+
+TEST_P(Window, EndsWithAStatusOfItsOwn) {
+  run_in_a_window(GetParam(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(MemorySweep, Window, ::testing::ValuesIn(kLimitsMiB), name_of);
+
+// With threads' stacks of 1 MiB the sound's threads fit where the 8 MiB
+// default would not, and the limit falls on the window's own start.
+class WindowSmallStacks : public ::testing::TestWithParam<int> {};
+
+TEST_P(WindowSmallStacks, EndsWithAStatusOfItsOwn) {
+  run_in_a_window(GetParam(), 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(MemorySweep, WindowSmallStacks, ::testing::Range(32, 41), name_of);
 
 }  // namespace

@@ -59,7 +59,21 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"F1", SDLK_F1, 0, Kind::bytes, {0, 0x3B}},
         KeyCase{"F5", SDLK_F5, 0, Kind::bytes, {0, 0x3F}},
         KeyCase{"F10", SDLK_F10, 0, Kind::bytes, {0, 0x44}},
-        KeyCase{"F11", SDLK_F11, 0, Kind::bytes, {0, 0x85}},
+        // As on the PC: Shift, Ctrl and Alt give function keys codes of their own.
+        KeyCase{"ShiftF10", SDLK_F10, KMOD_LSHIFT, Kind::bytes, {0, 0x5D}},
+        KeyCase{"CtrlF1", SDLK_F1, KMOD_RCTRL, Kind::bytes, {0, 0x5E}},
+        KeyCase{"AltF7", SDLK_F7, KMOD_LALT, Kind::bytes, {0, 0x6E}},
+        KeyCase{"CtrlAltF10", SDLK_F10, KMOD_LCTRL | KMOD_LALT, Kind::bytes, {0, 0x71}},
+        KeyCase{"CtrlLeft", SDLK_LEFT, KMOD_LCTRL, Kind::bytes, {0, 0x73}},
+        KeyCase{"CtrlPgUp", SDLK_PAGEUP, KMOD_RCTRL, Kind::bytes, {0, 0x84}},
+        KeyCase{"ShiftDownIsDown", SDLK_DOWN, KMOD_LSHIFT, Kind::bytes, {0, 0x50}},
+        // The enhanced keyboard's codes the PC's read dropped: nothing, and no text either.
+        KeyCase{"F11", SDLK_F11, 0, Kind::bytes, {}},
+        KeyCase{"ShiftF11", SDLK_F11, KMOD_LSHIFT, Kind::bytes, {}},
+        KeyCase{"CtrlDown", SDLK_DOWN, KMOD_LCTRL, Kind::bytes, {}},
+        KeyCase{"AltDown", SDLK_DOWN, KMOD_LALT, Kind::bytes, {}},
+        KeyCase{"CtrlDel", SDLK_DELETE, KMOD_LCTRL, Kind::bytes, {}},
+        KeyCase{"CtrlTab", SDLK_TAB, KMOD_LCTRL, Kind::bytes, {}},
         // Ctrl with a letter types no text, so the key itself gives the control byte.
         KeyCase{"CtrlA", SDLK_a, KMOD_LCTRL, Kind::bytes, {1}},
         KeyCase{"CtrlC", SDLK_c, KMOD_RCTRL, Kind::bytes, {3}},
@@ -69,6 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Keypad3NoNumLock", SDLK_KP_3, 0, Kind::bytes, {0, 0x51}},
         KeyCase{"KeypadPeriodNoNumLock", SDLK_KP_PERIOD, 0, Kind::bytes, {0, 0x53}},
         KeyCase{"Keypad8NumLock", SDLK_KP_8, kNum, Kind::none, {}},
+        // As on the PC: Shift turns Num Lock round; with Ctrl the keypad is the cursor block.
+        KeyCase{"ShiftKeypad8NoNumLockIsText", SDLK_KP_8, KMOD_LSHIFT, Kind::none, {}},
+        KeyCase{"ShiftKeypad8NumLock", SDLK_KP_8, kNum | KMOD_LSHIFT, Kind::bytes, {0, 0x48}},
+        KeyCase{"CtrlKeypad4NumLock", SDLK_KP_4, kNum | KMOD_LCTRL, Kind::bytes, {0, 0x73}},
+        KeyCase{"CtrlKeypad1NoNumLock", SDLK_KP_1, KMOD_LCTRL, Kind::bytes, {0, 0x75}},
         // The window's own keys never reach the system.
         KeyCase{"AltEnter", SDLK_RETURN, KMOD_LALT, Kind::toggle_fullscreen, {}},
         KeyCase{"AltKeypadEnter", SDLK_KP_ENTER, KMOD_RALT, Kind::toggle_fullscreen, {}},
@@ -84,7 +103,6 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"AltZero", SDLK_0, KMOD_RALT, Kind::alt_code, {0, 0x81}},
         KeyCase{"AltSlash", SDLK_SLASH, KMOD_LALT, Kind::alt_code, {0, 0x35}},
         KeyCase{"AltSpaceIsText", SDLK_SPACE, KMOD_LALT, Kind::none, {}},
-        KeyCase{"AltDownIsDown", SDLK_DOWN, KMOD_LALT, Kind::bytes, {0, 0x50}},
         KeyCase{"ShiftAlone", SDLK_LSHIFT, KMOD_LSHIFT, Kind::none, {}}),
     [](const testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });
 
@@ -195,6 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {press(SDLK_EQUALS, KMOD_LCTRL | KMOD_LSHIFT), typed("+")},
                    {}},
         EventsCase{"CtrlKeypadPlus", {press(SDLK_KP_PLUS, KMOD_LCTRL | KMOD_NUM), typed("+")}, {}},
+        EventsCase{"CtrlKeypad8Dropped", {press(SDLK_KP_8, KMOD_LCTRL | KMOD_NUM), typed("8")}, {}},
         EventsCase{"ArrowThenLetter", {press(SDLK_UP), press(SDLK_s), typed("s")}, {0, 0x48, 's'}},
         // Text that comes in a later batch (an input method's) is typed.
         EventsCase{

@@ -179,6 +179,27 @@ TEST_F(Reader, FromTheDesktopTheWholeIssueIsInTheWindow) {
   EXPECT_TRUE(fs::exists(base / "home" / ".local" / "state" / "quirvan" / "window.toml"));
 }
 
+// As on the PC: Shift+F10 is a key of its own (0 and 5Dh), so the menu stays;
+// F10 then leaves. Without digital sound F10 leaves at once, with no
+// farewell sound to wait for.
+TEST_F(Reader, ShiftF10DoesNotLeaveTheMenu) {
+  start({"D"});
+  EXPECT_TRUE(eventually([&] { return shows_text(now()); }, 20)) << "no disclaimer";
+  key("s");
+  EXPECT_TRUE(eventually([&] { return now().colours.size() > 32; }, 20));
+  key("space");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  key("shift+F10");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_TRUE(running());
+  EXPECT_FALSE(shows_text(now())) << "Shift+F10 left the menu";
+  EXPECT_EQ(support::read_file(base / "out").find("El staff de QUIRVAN"), std::string::npos);
+  key("F10");
+  EXPECT_TRUE(eventually([&] { return shows_text(now()); }, 20)) << "no farewell in the window";
+  key("a");
+  EXPECT_EQ(exit_status(20), 0) << support::read_file(base / "err");
+}
+
 // After F10 the text mode comes back, as on the PC, blank: the farewell
 // stands alone on the text screen, without the disclaimer above it.
 TEST_F(Reader, TheFarewellIsAloneOnTheTextScreen) {

@@ -110,6 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
                     TypedKey{"alt_p", "alt+p", {0, 0x19}, ""},
                     TypedKey{"alt_shift_s", "alt+shift+s", {0, 0x1F}, ""},
                     TypedKey{"right_alt_n", "Alt_R+n", {0, 0x31}, ""},
+                    // Shift, Ctrl and Alt with the function and cursor keys: their own
+                    // codes, or nothing where the PC's read dropped the key.
+                    TypedKey{"shift_f10", "shift+F10", {0, 0x5D}, ""},
+                    TypedKey{"ctrl_left", "ctrl+Left", {0, 0x73}, ""},
+                    TypedKey{"shift_down", "shift+Down", {0, 0x50}, ""},
+                    TypedKey{"ctrl_down", "ctrl+Down", {}, ""}, TypedKey{"f11", "F11", {}, ""},
                     // The window's own keys, as the README lists them.
                     TypedKey{"alt_enter", "alt+Return", {}, ""},
                     TypedKey{"alt_keypad_enter", "alt+KP_Enter", {}, ""},
