@@ -15,7 +15,6 @@
 
   const canvas = $("canvas");
   const context = canvas.getContext("2d", { alpha: false });
-  const image = context.createImageData(kWidth, kHeight);
   const screen = $("screen");
   const drop = $("drop");
   QuirvanTexts.apply(document);
@@ -48,7 +47,7 @@
   }
 
   // First of all, what the first frame waits for: the page's own issue (or
-  // ?file=; index.html may have started it already) and the viewer's module.
+  // ?file=) and the viewer's module, both started by index.html's head.
   const ownIssue = (async () => {
     const query = readQuery();
     const { url, name } = issueUrl(query);
@@ -232,8 +231,9 @@
       stopRequested: false,
       synth,
       draw(rgba) {
-        image.data.set(rgba);
-        context.putImageData(image, 0, 0);
+        // The viewer's own memory as the picture: nothing copied on the way.
+        const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
+        context.putImageData(new ImageData(pixels, kWidth, kHeight), 0, 0);
         if (metrics.firstFrameMs === null) {
           metrics.firstFrameMs = performance.now();
           setTimeout(registerServiceWorker, 0);
@@ -339,11 +339,12 @@
     page.setScreen(false);  // a run starts on the text screen, with the question
     const run = { module: null, page, exited: null };
     current = run;
-    const module = await compiled;
-    await createQuirvan({
+    // The module's script starts while the module may still be compiling; a
+    // module that cannot be had is said.
+    const started = createQuirvan({
       quirvanPage: page,
       arguments: viewerArguments(query),
-      instantiateWasm: QuirvanWasm.instantiator(module),
+      instantiateWasm: QuirvanWasm.instantiator(compiled),
       // Keys may come with the first frame, before the module's promise settles.
       preRun: [(m) => {
         run.module = m;
@@ -362,16 +363,17 @@
         say(texts.ended(name, code));
       },
     });
+    await Promise.all([compiled, started]);
     canvas.focus();
   }
 
   async function fetchIssue(url, shown) {
     const early = url === kIssueName && window.quirvanOwnIssue;
-    const response = await (early || fetch(url));
+    const { response, bytes } = early ? await early : { response: await fetch(url), bytes: null };
     // Port: a redirect may lead off the site; what arrives must be this site's too.
     if (new URL(response.url).origin !== location.origin) throw new Error(texts.onlyThisSite(shown));
     if (!response.ok) throw new Error(url + ": " + response.status + " " + response.statusText);
-    return new Uint8Array(await response.arrayBuffer());
+    return new Uint8Array(await (bytes || response.arrayBuffer()));
   }
 
   // Port: ?file= opens an issue of this same site only. An archive puts the

@@ -36,10 +36,11 @@
   }
 
   // An Emscripten module's instantiateWasm, for a module compiled beforehand
-  // (where a failure to fetch it is said).
+  // or on its way (where a failure to fetch it is said).
   function instantiator(module) {
     return (imports, receive) => {
-      WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
+      Promise.resolve(module).then(
+        (m) => WebAssembly.instantiate(m, imports).then((instance) => receive(instance, m)), () => {});
       return {};
     };
   }

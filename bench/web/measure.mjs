@@ -230,15 +230,22 @@ const timings = await measureTimings(sites.map(([, dir]) => dir));
 const columns = [];
 for (const [k, [name, dir]] of sites.entries()) columns.push([name, { ...timings[k], ...(await measureViewer(dir)) }]);
 const dos = options.dos ? await measureDos(options.dos) : null;
-// The floor under any of them: a page that only shows a new 640 x 480 picture each tick.
-const floor = options.dos ? await (async () => {
+// The floor under any of them: a page that only shows a new 640 x 480 picture
+// each tick, on a 2D canvas and through WebGL2 (and which GL the browser gave it).
+const floorOf = (file) => options.dos ? (async () => {
   const server = await serve(options.dos);
   try {
-    return await idle(server, "floor.html", async () => {});
+    let renderer = null;
+    const result = await idle(server, file, async (page) => {
+      renderer = await page.evaluate(() => window.bench?.renderer ?? null);
+    });
+    return { ...result, renderer };
   } finally {
     await server.close();
   }
 })() : null;
+const floor = await floorOf("floor.html");
+const floorWebgl = await floorOf("floor-webgl.html");
 
 const percent = (r) => r ? `${(100 * r.cpu).toFixed(1)}%` : "";
 const mainThread = (r) => r ? `${(100 * r.mainThread).toFixed(1)}%` : "";
@@ -259,6 +266,7 @@ const rows = [
 ];
 if (floor) {
   rows.push(["a page refilling a 640 x 480 canvas each tick, nothing else: CPU", () => percent(floor), "", ""]);
+  rows.push([`the same through WebGL2 (${floorWebgl.renderer}): CPU`, () => percent(floorWebgl), "", ""]);
 }
 const heads = columns.map(([name]) => name).concat(dos ? ["js-dos 8.4.1, PALETA.COM (same run)"] : []);
 console.log(`| figure (${options.loads} fresh loads: median, range) | ${heads.join(" | ")} | goal |`);

@@ -25,6 +25,6 @@ fi
 dos="$(mktemp -d)"
 trap 'rm -rf "$dos"' EXIT
 nasm -f bin -o "$dos/PALETA.COM" "$here/paleta.asm"
-cp "$here/dos.html" "$here/floor.html" "$dos/"
+cp "$here/dos.html" "$here/floor.html" "$here/floor-webgl.html" "$dos/"
 cp -r "$here/node_modules/js-dos/dist" "$dos/js-dos"
 node "$here/measure.mjs" --dos="$dos" "$@"

@@ -384,6 +384,22 @@ describe("opening an issue", () => {
     });
   }
 
+  // The module compiles from the page's head while the viewer's script starts:
+  // one that never comes is said, not waited for.
+  test("a viewer's module that cannot be fetched is said", async () => {
+    const missing = path.join(site, "no-such-module");
+    const broken = await serve(site, { "/quirvan.wasm.gz": missing, "/quirvan.wasm": missing });
+    const page = await chromium.browser.newPage();
+    try {
+      await page.goto(broken.url + "index.html?switches=dm");
+      await waitFor(page, () => document.getElementById("status").textContent.includes("quirvan.wasm: 404"));
+      assert.equal(await page.evaluate(() => window.quirvan.metrics.firstFrameMs), null);
+    } finally {
+      await page.close();
+      await broken.close();
+    }
+  });
+
   // Each way gives the page the sample issue's bytes as a file of the reader's.
   const kOpeners = [
     ["the file picker", async (page) => (await page.$("#picker")).uploadFile(kIssue)],
