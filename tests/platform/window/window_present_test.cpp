@@ -228,16 +228,20 @@ TEST_P(WindowTextScreen, ABlinkDrawsTheCursorsCellAlone) {
   const std::vector<Frame> frames = read_frames(log, &stretches);
   ASSERT_GE(stretches[0], 8) << support::read_file(dir / "err");
   // The first frames draw the window whole (as often as it is exposed); from
-  // the first blink on, each draws one cell. (The ending's last words, after
-  // the kill, draw it whole again.)
+  // the first blink on, each draws one cell. On a loaded machine the window's
+  // last expose may come after the first blink and draw it whole once more.
+  // (The ending's last words, after the kill, draw it whole again.)
   const auto first_blink =
       std::find_if(frames.begin(), frames.begin() + stretches[0],
                    [&](const Frame& f) { return f.drawn > 0 && f.drawn <= c.most_drawn; });
   ASSERT_LE(first_blink - frames.begin(), 4) << "no frame draws less than the whole window";
+  int whole = 0;
   for (auto f = first_blink; f != frames.begin() + stretches[0]; ++f) {
     EXPECT_GT(f->drawn, 0) << "frame " << f - frames.begin();
-    EXPECT_LE(f->drawn, c.most_drawn) << "frame " << f - frames.begin();
+    if (f->drawn > c.most_drawn) ++whole;
   }
+  EXPECT_LE(whole, 1) << "of " << frames.begin() + stretches[0] - first_blink
+                      << " frames from the first blink on, " << whole << " draw more than its cell";
   fs::remove_all(dir);
 }
 
