@@ -229,7 +229,8 @@ TEST_P(WindowTextScreen, ABlinkDrawsTheCursorsCellAlone) {
   ASSERT_GE(stretches[0], 8) << support::read_file(dir / "err");
   // The first frames draw the window whole (as often as it is exposed); from
   // the first blink on, each draws one cell. On a loaded machine the window's
-  // last expose may come after the first blink and draw it whole once more.
+  // last expose and size events may come after the first blink and draw it
+  // whole again; a screen redrawn on every blink draws it whole each time.
   // (The ending's last words, after the kill, draw it whole again.)
   const auto first_blink =
       std::find_if(frames.begin(), frames.begin() + stretches[0],
@@ -240,7 +241,7 @@ TEST_P(WindowTextScreen, ABlinkDrawsTheCursorsCellAlone) {
     EXPECT_GT(f->drawn, 0) << "frame " << f - frames.begin();
     if (f->drawn > c.most_drawn) ++whole;
   }
-  EXPECT_LE(whole, 1) << "of " << frames.begin() + stretches[0] - first_blink
+  EXPECT_LE(whole, 2) << "of " << frames.begin() + stretches[0] - first_blink
                       << " frames from the first blink on, " << whole << " draw more than its cell";
   fs::remove_all(dir);
 }
