@@ -29,10 +29,6 @@
 namespace {
 
 constexpr int kUsageStatus = 2;
-// The page fetches the instruments itself (soundfont/, web/quirvan-synth.js):
-// the name only says that the music has a synthesizer.
-constexpr const char* kSoundFont = "soundfont/index.json";
-
 // Port: what the page may pass; any other option is refused.
 constexpr std::array<std::string_view, 4> kPageOptions{"--bios-ticks", "--heap", "--file",
                                                        "--reduced-flashing"};
@@ -72,9 +68,8 @@ int main(int argc, char* argv[]) {
   pc::set_heap_limit(options.heap);
   if (!options.file.empty()) pc::set_issue_path(options.file);
   pc::set_state_provider(system_state);
-  audio::Options audio_options;
-  audio_options.soundfont = kSoundFont;
-  audio::start_device(audio_options);
+  // The sound is made in the worklet, which fetches its own instruments.
+  audio::start_device(audio::Options{});
 
   std::vector<char*> args = options.rest;
   const int count = static_cast<int>(args.size());
